@@ -1,0 +1,38 @@
+#include "platform/core/runtime.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
+
+namespace platform {
+namespace {
+Runtime* g_runtime = nullptr;
+}
+
+Runtime& runtime() {
+    if (!g_runtime) {
+        static ManualRuntime fallback;  // device code used outside a machine (tools)
+        return fallback;
+    }
+    return *g_runtime;
+}
+
+Runtime* setRuntime(Runtime* rt) {
+    Runtime* prev = g_runtime;
+    g_runtime = rt;
+    return prev;
+}
+
+void exitProgram(int status) {
+    throw ProgramExit{status};
+}
+
+void runError(uint16_t code, std::source_location where) {
+    // The position stands in for segment:offset: a hash of the source file and the line.
+    uint32_t h = 2166136261u;
+    for (char c : std::string_view(where.file_name()))
+        h = (h ^ static_cast<uint8_t>(c)) * 16777619u;
+    throw RunError{code, ((h & 0xFFFFu) << 16) | (where.line() & 0xFFFFu)};
+}
+
+}  // namespace platform

@@ -1,0 +1,93 @@
+// What every device of the emulated PC shares: the clock, poll points, the interrupt flag and
+// the ways a program ends. The Machine provides the runtime; device libraries only call it.
+#pragma once
+
+#include <cstdint>
+#include <source_location>
+
+namespace platform {
+
+using Micros = int64_t;  // program time in microseconds since the machine started
+
+enum class PollKind : uint8_t {
+    Input,    // a key or mouse test: the program may be waiting for the user
+    Retrace,  // a read of the input status register
+    Other,
+};
+
+class Runtime {
+  public:
+    virtual ~Runtime() = default;
+    virtual Micros now() const = 0;
+    // A poll point: host events are pumped, the mouse callback may run, a frame may be shown,
+    // and (on the virtual clock) a little time passes.
+    virtual void poll(PollKind kind) = 0;
+    // Lets `us` microseconds of program time pass, with poll points on the way.
+    virtual void delay(Micros us) = 0;
+    // The program cannot go on until input arrives (a blocking key read with an empty buffer).
+    virtual void waitForInput() = 0;
+};
+
+// The runtime of the running machine. Tests may install their own.
+Runtime& runtime();
+Runtime* setRuntime(Runtime* rt);  // returns the previous one
+
+// Any call that changes the machine's state marks work; polls without work in between are what
+// tells the machine that the program is idle.
+inline uint32_t g_idlePolls = 0;
+inline void work() {
+    g_idlePolls = 0;
+}
+
+// The processor's interrupt flag. Interrupt-time code (the mouse callback) runs only at poll
+// points outside this bracket.
+inline int g_interruptsOff = 0;
+inline bool interruptsEnabled() {
+    return g_interruptsOff == 0;
+}
+struct InterruptsOff {
+    InterruptsOff() { ++g_interruptsOff; }
+    ~InterruptsOff() { --g_interruptsOff; }
+    InterruptsOff(const InterruptsOff&) = delete;
+    InterruptsOff& operator=(const InterruptsOff&) = delete;
+};
+
+// Thrown to end the program; the machine catches it at the top.
+struct ProgramExit {
+    int status;
+};
+// A run-time error: the machine writes the program's error report and exits with `code`.
+struct RunError {
+    uint16_t code;
+    uint32_t position;  // a code position for the report
+};
+
+[[noreturn]] void exitProgram(int status);
+[[noreturn]] void runError(uint16_t code,
+                           std::source_location where = std::source_location::current());
+
+// A runtime for unit tests of single devices: a virtual clock that polls advance by `pollStep`.
+class ManualRuntime : public Runtime {
+  public:
+    Micros now() const override { return now_; }
+    void poll(PollKind) override { now_ += pollStep; }
+    void delay(Micros us) override { now_ += us; }
+    void waitForInput() override { runError(162); }
+    void advance(Micros us) { now_ += us; }
+    Micros pollStep = 10;
+
+  private:
+    Micros now_ = 0;
+};
+
+// Installs a runtime for the lifetime of the guard (tests).
+class ScopedRuntime {
+  public:
+    explicit ScopedRuntime(Runtime& rt) : prev_(setRuntime(&rt)) {}
+    ~ScopedRuntime() { setRuntime(prev_); }
+
+  private:
+    Runtime* prev_;
+};
+
+}  // namespace platform

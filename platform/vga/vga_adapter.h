@@ -1,0 +1,112 @@
+// The VGA adapter model: four 64 KiB planes, latches, sequencer, graphics controller, attribute
+// controller, DAC, CRT controller and input status, in text mode 80x25, planar 640x480x16 and
+// a 640x480x256 mode, and the rendering of what the monitor shows.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+
+#include "host/Host.h"
+
+namespace vga {
+
+enum class Mode : uint8_t {
+    Text80x25,  // BIOS mode 3
+    Planar16,   // BIOS mode 0x12: 640x480, 16 colours, four planes
+    Linear256,  // 640x480, 256 colours, one byte per pixel (the user driver's mode)
+};
+
+constexpr int kPlaneSize = 65536;
+constexpr int kLinearSize = 640 * 480;
+
+class Adapter {
+  public:
+    Adapter();
+
+    // A BIOS mode set: registers to their mode defaults, memory cleared, default palette.
+    void setMode(Mode mode);
+    Mode mode() const { return mode_; }
+
+    // Port I/O as the processor sees it. out16 writes the low byte to `port` and the high byte
+    // to `port + 1`, like the OUT DX,AX the programs use for index/data pairs.
+    void out8(uint16_t port, uint8_t value);
+    void out16(uint16_t port, uint16_t value);
+    uint8_t in8(uint16_t port);  // 0x3DA reads the retrace state at the runtime's clock
+
+    // Processor access to the 64 KiB window at segment 0xA000 in the planar mode, through the
+    // latches, read modes, write modes, rotate, function, set/reset, bit mask and map mask.
+    uint8_t read(uint16_t offset);
+    void write(uint16_t offset, uint8_t value);
+
+    // Direct views for the graphics library, snapshots and tests.
+    std::span<uint8_t, kPlaneSize> plane(int k) {
+        return std::span<uint8_t, kPlaneSize>(planes_[k]);
+    }
+    std::span<const uint8_t, kPlaneSize> plane(int k) const {
+        return std::span<const uint8_t, kPlaneSize>(planes_[k]);
+    }
+    std::span<uint8_t, kLinearSize> linear() { return std::span<uint8_t, kLinearSize>(linear_); }
+    // Text mode memory at segment 0xB800: 80x25 cells of character and attribute.
+    std::span<uint8_t, 4000> text() { return std::span<uint8_t, 4000>(text_); }
+
+    // 256 x (r, g, b), 6-bit values.
+    const std::array<uint8_t, 768>& dac() const { return dac_; }
+    const std::array<uint8_t, 16>& attributePalette() const { return attrPalette_; }
+    bool pictureOn() const { return paletteSource_; }
+    uint16_t displayStart() const;
+    uint8_t latch(int k) const { return static_cast<uint8_t>(latches_ >> (8 * k)); }
+
+    // Text cursor (CRTC 0x0E/0x0F and shape 0x0A/0x0B).
+    void setCursor(int row, int col);
+    int cursorRow() const;
+    int cursorCol() const;
+
+    // Marks memory written directly through the views above.
+    void touch() { ++generation_; }
+    // Bumps whenever anything that can change the picture changed.
+    uint64_t generation() const { return generation_; }
+
+    // What the monitor shows at program time `now` (blinking depends on it): 640x480 in the
+    // graphics modes, 720x400 in text mode.
+    void render(host::Frame& out, int64_t now) const;
+    // True when render() at `now` would differ from a render at `since` with generation `gen`.
+    bool needsFrame(uint64_t gen, int64_t since, int64_t now) const;
+
+    // Refresh period of the current mode in microseconds (60 Hz graphics, 70 Hz text).
+    int64_t refreshPeriod() const;
+
+  private:
+    Mode mode_ = Mode::Text80x25;
+    std::array<std::array<uint8_t, kPlaneSize>, 4> planes_{};
+    std::array<uint8_t, kLinearSize> linear_{};
+    std::array<uint8_t, 4000> text_{};
+    uint32_t latches_ = 0;
+    std::array<uint8_t, 8> seq_{};
+    uint8_t seqIndex_ = 0;
+    std::array<uint8_t, 9> gc_{};
+    uint8_t gcIndex_ = 0;
+    std::array<uint8_t, 0x19> crtc_{};
+    uint8_t crtcIndex_ = 0;
+    std::array<uint8_t, 16> attrPalette_{};
+    std::array<uint8_t, 5> attrOther_{};  // 0x10..0x14
+    uint8_t attrIndex_ = 0;
+    bool attrFlipFlopData_ = false;
+    bool paletteSource_ = true;
+    std::array<uint8_t, 768> dac_{};
+    uint16_t dacReadIndex_ = 0;   // entry * 3 + phase
+    uint16_t dacWriteIndex_ = 0;  // entry * 3 + phase
+    uint8_t dacPixelMask_ = 0xFF;
+    uint64_t generation_ = 0;
+};
+
+// The adapter of the running machine, and the port and memory calls of the programs.
+Adapter& adapter();
+void setAdapter(Adapter* a);
+void out8(uint16_t port, uint8_t value);
+void out16(uint16_t port, uint16_t value);
+uint8_t in8(uint16_t port);  // a poll point when it reads 0x3DA
+uint8_t peek(uint16_t offset);
+void poke(uint16_t offset, uint8_t value);
+
+}  // namespace vga
