@@ -1,0 +1,97 @@
+#include "platform/input/keyboard.h"
+
+#include <cctype>
+
+#include "platform/core/runtime.h"
+
+namespace keyboard {
+namespace {
+Buffer* g_buffer = nullptr;
+}
+
+bool Buffer::push(Keystroke k) {
+    if (count_ == kCapacity) return false;
+    ring_[(head_ + count_) % kCapacity] = k;
+    ++count_;
+    return true;
+}
+
+Keystroke Buffer::pop() {
+    Keystroke k = ring_[head_];
+    head_ = (head_ + 1) % kCapacity;
+    --count_;
+    return k;
+}
+
+uint8_t Buffer::takePendingScan() {
+    uint8_t s = pendingScan_;
+    pendingScan_ = 0;
+    return s;
+}
+
+Buffer& buffer() {
+    static Buffer fallback;
+    return g_buffer ? *g_buffer : fallback;
+}
+void setBuffer(Buffer* b) {
+    g_buffer = b;
+}
+
+bool keyPressed() {
+    platform::runtime().poll(platform::PollKind::Input);
+    Buffer& b = buffer();
+    b.observed = true;
+    return b.hasPendingScan() || !b.empty();
+}
+
+uint8_t readKey() {
+    Buffer& b = buffer();
+    if (b.hasPendingScan()) {
+        platform::work();
+        return b.takePendingScan();
+    }
+    while (b.empty()) {
+        b.observed = true;
+        platform::runtime().waitForInput();
+    }
+    b.observed = true;
+    platform::work();
+    Keystroke k = b.pop();
+    if (k.ch == 0) b.setPendingScan(k.scan);
+    return k.ch;
+}
+
+Keystroke forChar(uint8_t ch) {
+    // Scan codes of the US layout's keys for the characters that have one; others come from
+    // Alt+numpad on a PC and carry scan code 0.
+    static constexpr char kRow1[] = "1234567890-=";
+    static constexpr char kRow2[] = "qwertyuiop[]";
+    static constexpr char kRow3[] = "asdfghjkl;'`";
+    static constexpr char kRow4[] = "\\zxcvbnm,./";
+    int c = std::tolower(ch);
+    auto find = [&](const char* row, uint8_t first) -> uint8_t {
+        for (int i = 0; row[i]; ++i)
+            if (row[i] == c) return static_cast<uint8_t>(first + i);
+        return 0;
+    };
+    uint8_t scan = 0;
+    if (ch == 13)
+        scan = kEnter;
+    else if (ch == 27)
+        scan = kEsc;
+    else if (ch == 8)
+        scan = kBackspace;
+    else if (ch == 9)
+        scan = kTab;
+    else if (ch == ' ')
+        scan = kSpace;
+    else if (ch < 0x80) {
+        scan = find(kRow1, 0x02);
+        if (!scan) scan = find(kRow2, 0x10);
+        if (!scan) scan = find(kRow3, 0x1E);
+        if (!scan) scan = find(kRow4, 0x2B);
+    }
+    return {ch, scan};
+}
+
+}  // namespace keyboard
