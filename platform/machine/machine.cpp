@@ -1,0 +1,388 @@
+#include "platform/machine/machine.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "platform/console/console.h"
+#include "platform/dos/dos_system.h"
+#include "platform/input/keyboard.h"
+#include "platform/input/mouse.h"
+#include "platform/machine/snapshot.h"
+#include "platform/vga/vga_adapter.h"
+#include "host/headless/headless_host.h"
+
+namespace platform {
+namespace {
+
+Machine* g_machine = nullptr;
+WindowHostFactory g_windowFactory = nullptr;
+
+// Polls in a row without work before the program counts as idle.
+constexpr uint32_t kIdlePolls = 48;
+// Program time one poll costs on the virtual clock.
+constexpr Micros kPollStep = 2;
+// After an input event the script goes on once the program has noticed it and is idle again,
+// or this long after it noticed it (a program that keeps busy), or, if it never looks, after
+// the last limit.
+constexpr Micros kSettleAfterNotice = 100'000;
+constexpr Micros kSettleUnnoticed = 5'000'000;
+
+// Ends a run that cannot go on: a headless script used up while the program waits for input.
+struct ScriptEnded {};
+// The window was closed or the script said quit: the PC is switched off.
+struct PowerOff {};
+
+}  // namespace
+
+void setWindowHostFactory(WindowHostFactory f) { g_windowFactory = f; }
+
+Machine& machine() { return *g_machine; }
+
+Machine::Machine(const Options& options, std::unique_ptr<host::Host> host)
+    : options_(options),
+      host_(std::move(host)),
+      virtualClock_(!host_->realTime()),
+      adapter_(std::make_unique<vga::Adapter>()),
+      keys_(std::make_unique<keyboard::Buffer>()),
+      mouse_(std::make_unique<mouse::Driver>()),
+      dos_(std::make_unique<dos::System>(options.driveC, options.printer)) {
+    realStart_ = host_->clock();
+    mouse_->installed = !options.noMouse;
+    vga::setAdapter(adapter_.get());
+    keyboard::setBuffer(keys_.get());
+    mouse::setDriver(mouse_.get());
+    dos::setSystem(dos_.get());
+    console::reset();
+    adapter_->setMode(vga::Mode::Text80x25);
+    if (!options.record.empty()) {
+        recordFile_.reset(std::fopen(options.record.c_str(), "w"));
+        if (recordFile_) std::fputs("# recorded input\n", recordFile_.get());
+    }
+    g_machine = this;
+    setRuntime(this);
+}
+
+Machine::~Machine() {
+    setRuntime(nullptr);
+    g_machine = nullptr;
+    vga::setAdapter(nullptr);
+    keyboard::setBuffer(nullptr);
+    mouse::setDriver(nullptr);
+    dos::setSystem(nullptr);
+}
+
+Micros Machine::now() const {
+    return virtualClock_ ? virtualNow_ : host_->clock() - realStart_;
+}
+
+void Machine::addDeadlineSource(std::function<std::optional<Micros>()> next) {
+    deadlineSources_.push_back(std::move(next));
+}
+void Machine::addServiceHook(std::function<void()> hook) { serviceHooks_.push_back(std::move(hook)); }
+
+void Machine::loadScript(std::vector<script::Step> steps) {
+    script_ = std::move(steps);
+    scriptPos_ = 0;
+    hasScript_ = true;
+    scriptDue_ = 0;
+}
+
+std::string Machine::snapshot(const std::string& name) {
+    return writeSnapshot(options_.snapshots, name, *adapter_, now());
+}
+
+void Machine::record(const std::string& line) {
+    if (!recordFile_) return;
+    Micros t = now();
+    if (t - lastRecorded_ >= 1000)
+        std::fprintf(recordFile_.get(), "wait %lld\n", static_cast<long long>((t - lastRecorded_) / 1000));
+    lastRecorded_ = t;
+    std::fprintf(recordFile_.get(), "%s\n", line.c_str());
+    std::fflush(recordFile_.get());
+}
+
+void Machine::pumpHostEvents() {
+    events_.clear();
+    host_->pollEvents(events_);
+    for (const host::Event& e : events_) {
+        switch (e.type) {
+            case host::Event::Type::Key:
+                keys_->push({e.ch, e.scan});
+                record(script::describe({e.ch, e.scan}));
+                break;
+            case host::Event::Type::MouseMove: {
+                // The monitor shows video memory from the display start on: the driver works in
+                // video rows.
+                int y = e.y;
+                if (adapter_->mode() == vga::Mode::Planar16) y += adapter_->displayStart() / 80;
+                mouse_->moveTo(e.x, y);
+                record("mouse " + std::to_string(mouse_->x()) + " " + std::to_string(mouse_->y()));
+                break;
+            }
+            case host::Event::Type::MouseButton:
+                mouse_->setButton(e.button, e.down);
+                record(std::string(e.down ? "down " : "up ") + (e.button ? "right" : "left"));
+                break;
+            case host::Event::Type::Quit:
+                record("quit");
+                throw PowerOff{};
+        }
+        work();
+    }
+}
+
+void Machine::runScript() {
+    while (hasScript_ && scriptPos_ < script_.size()) {
+        Micros t = now();
+        if (settling_) {
+            bool noticed = keys_->observed || mouse_->observed;
+            if (noticed && !observedAt_) observedAt_ = t;
+            bool done = noticed ? (inputIdle_ || t - *observedAt_ >= kSettleAfterNotice)
+                                : t - settleStart_ >= kSettleUnnoticed;
+            if (!done) return;
+            settling_ = false;
+        }
+        if (t < scriptDue_) return;
+        const script::Step& step = script_[scriptPos_];
+        bool input = false;
+        if (auto* k = std::get_if<script::KeyPress>(&step.action)) {
+            keys_->push(k->key);
+            input = true;
+        } else if (auto* m = std::get_if<script::MouseMove>(&step.action)) {
+            mouse_->moveTo(m->x, m->y);
+            input = mouse_->installed;
+        } else if (auto* b = std::get_if<script::Button>(&step.action)) {
+            mouse_->setButton(b->button, b->down);
+            input = mouse_->installed;
+        } else if (auto* w = std::get_if<script::Wait>(&step.action)) {
+            scriptDue_ = t + w->ms * 1000;
+        } else if (std::holds_alternative<script::Idle>(step.action)) {
+            if (!inputIdle_) return;  // runs again once the program waits for input
+        } else if (auto* s = std::get_if<script::Snapshot>(&step.action)) {
+            std::string err = snapshot(s->name);
+            if (!err.empty()) std::cerr << options_.script << ":" << step.line << ": " << err << "\n";
+        } else if (std::holds_alternative<script::Quit>(step.action)) {
+            ++scriptPos_;
+            throw PowerOff{};
+        }
+        ++scriptPos_;
+        if (input) {
+            work();
+            keys_->observed = false;
+            mouse_->observed = false;
+            observedAt_.reset();
+            settling_ = true;
+            settleStart_ = t;
+            inputIdle_ = false;
+        }
+    }
+}
+
+void Machine::presentIfDue() {
+    if (virtualClock_) return;  // headless: snapshots render on demand
+    Micros t = now();
+    if (t < nextFrame_) return;
+    if (!adapter_->needsFrame(frameGeneration_, lastFrameTime_, t)) return;
+    frameGeneration_ = adapter_->generation();
+    lastFrameTime_ = t;
+    adapter_->render(frame_, t);
+    host_->present(frame_);
+    nextFrame_ = t + std::min(adapter_->refreshPeriod(), host_->refreshPeriod());
+}
+
+void Machine::service() {
+    if (inService_) return;
+    inService_ = true;
+    struct Leave {
+        bool& f;
+        ~Leave() { f = false; }
+    } leave{inService_};
+    pumpHostEvents();
+    runScript();
+    mouse_->deliver();
+    for (auto& hook : serviceHooks_) hook();
+    host_->audio().advance(now());
+    presentIfDue();
+}
+
+std::optional<Micros> Machine::nextDeadline(PollKind kind) const {
+    std::optional<Micros> best;
+    auto consider = [&](Micros t) {
+        if (!best || t < *best) best = t;
+    };
+    Micros t = now();
+    if (hasScript_ && scriptPos_ < script_.size()) {
+        if (settling_) {
+            consider(observedAt_ ? *observedAt_ + kSettleAfterNotice : settleStart_ + kSettleUnnoticed);
+        } else if (scriptDue_ > t) {
+            consider(scriptDue_);
+        }
+    }
+    if (kind == PollKind::Retrace) {
+        Micros period = adapter_->refreshPeriod();
+        consider((t / period + 1) * period);
+    }
+    for (auto& src : deadlineSources_)
+        if (auto d = src()) consider(*d);
+    if (!virtualClock_ && adapter_->needsFrame(frameGeneration_, lastFrameTime_, t))
+        consider(std::max(nextFrame_, t));
+    return best;
+}
+
+void Machine::idle(PollKind kind) {
+    inputIdle_ = kind == PollKind::Input;
+    runScript();
+    if (g_idlePolls == 0) return;  // the script gave the program something to do
+    bool scriptDone = !hasScript_ || (scriptPos_ >= script_.size() && !settling_);
+    if (inputIdle_ && scriptDone && virtualClock_) throw ScriptEnded{};
+    auto deadline = nextDeadline(kind);
+    Micros t = now();
+    if (virtualClock_) {
+        // Nothing will change before the next deadline: jump there.
+        virtualNow_ = std::max(t + kPollStep, deadline.value_or(t + 1000));
+        service();
+    } else {
+        Micros wait = deadline ? std::clamp<Micros>(*deadline - t, 0, 20'000) : 20'000;
+        if (wait > 0) host_->waitEvent(wait);
+        service();
+    }
+}
+
+void Machine::poll(PollKind kind) {
+    ++g_idlePolls;
+    if (virtualClock_) virtualNow_ += kPollStep;
+    service();
+    if (g_idlePolls >= kIdlePolls) idle(kind);
+}
+
+void Machine::waitForInput() {
+    g_idlePolls = std::max(g_idlePolls, kIdlePolls - 1);
+    poll(PollKind::Input);
+}
+
+void Machine::delay(Micros us) {
+    work();
+    Micros target = now() + us;
+    while (now() < target) {
+        if (virtualClock_) {
+            auto d = nextDeadline(PollKind::Other);
+            virtualNow_ = d && *d > virtualNow_ ? std::min(*d, target) : target;
+            service();
+        } else {
+            service();
+            Micros left = target - now();
+            if (left > 0) host_->waitEvent(std::min<Micros>(left, 10'000));
+        }
+    }
+    service();
+    work();
+}
+
+namespace {
+
+void reportRunError(const ProgramInfo& info, const RunError& e) {
+    char buf[96];
+    if (info.errorReport == ErrorReport::Basic) {
+        std::snprintf(buf, sizeof buf, "Error %u at pgm-ctr: %u", e.code, e.position & 0xFFFF);
+        console::writeLn();
+        console::writeLn(buf);
+    } else {
+        std::snprintf(buf, sizeof buf, "Runtime error %u at %04X:%04X.", e.code,
+                      (e.position >> 16) & 0xFFFF, e.position & 0xFFFF);
+        console::writeLn(buf);
+    }
+}
+
+int runWith(const std::vector<std::string>& args, const ProgramInfo& info, std::ostream& out,
+            std::ostream& err) {
+    ParsedOptions parsed = parseOptions(args, info.name);
+    if (parsed.exitStatus) {
+        (*parsed.exitStatus == 0 ? out : err) << parsed.message;
+        return *parsed.exitStatus;
+    }
+    Options& o = parsed.options;
+    std::vector<script::Step> steps;
+    bool hasScript = false;
+    if (!o.script.empty()) {
+        std::ifstream f(o.script, std::ios::binary);
+        if (!f) {
+            err << info.name << ": cannot read script " << o.script << "\n";
+            return 1;
+        }
+        std::stringstream ss;
+        ss << f.rdbuf();
+        auto parsedScript = script::parse(ss.str(), o.script);
+        if (!parsedScript.error.empty()) {
+            err << parsedScript.error << "\n";
+            return 1;
+        }
+        steps = std::move(parsedScript.steps);
+        hasScript = true;
+    }
+    if (!std::filesystem::is_directory(o.driveC)) {
+        err << info.name << ": --drive-c " << o.driveC << " is not a folder\n";
+        return 1;
+    }
+    std::unique_ptr<host::Host> h;
+    bool wantWindow = o.window || (!o.headless && !info.console);
+    if (wantWindow && g_windowFactory) h = g_windowFactory(o, info);
+    if (!h) {
+        if (wantWindow && !o.headless)
+            err << info.name << ": no window available; running headless\n";
+        o.headless = true;
+        h = std::make_unique<host::HeadlessHost>(o.wav);
+    }
+
+    Machine m(o, std::move(h));
+    if (hasScript) m.loadScript(std::move(steps));
+    int status = 0;
+    try {
+        try {
+            info.main();
+        } catch (const RunError& e) {
+            reportRunError(info, e);
+            status = e.code;
+        }
+    } catch (const ProgramExit& e) {
+        status = e.status;
+    } catch (const PowerOff&) {
+        status = 0;
+    } catch (const ScriptEnded&) {
+        err << info.name << ": the script is used up and the program waits for input; ending it\n";
+        status = 3;
+    }
+    m.host().audio().close();
+    if (o.headless) {
+        std::string e = m.snapshot("exit");
+        if (!e.empty()) err << info.name << ": " << e << "\n";
+    }
+    if (info.screenToStdout && m.adapter().mode() == vga::Mode::Text80x25) {
+        auto lines = console::screenLines();
+        while (!lines.empty() && lines.back().empty()) lines.pop_back();
+        for (auto& l : lines) out << l << "\n";
+    }
+    out.flush();
+    return status;
+}
+
+}  // namespace
+
+int runProgram(int argc, char** argv, const ProgramInfo& info) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    return runWith(args, info, std::cout, std::cerr);
+}
+
+RunResult runProgramForTest(const std::vector<std::string>& args, const ProgramInfo& info) {
+    std::ostringstream out, err;
+    RunResult r;
+    r.status = runWith(args, info, out, err);
+    r.out = out.str();
+    r.err = err.str();
+    return r;
+}
+
+}  // namespace platform

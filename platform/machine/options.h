@@ -1,0 +1,34 @@
+// The platform options every program understands.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+struct Options {
+    bool headless = false;
+    bool window = false;
+    std::string script;
+    std::string record;
+    std::string snapshots = ".";
+    std::string driveC = ".";
+    std::string printer;
+    std::string wav;
+    int scale = 0;  // 0: the largest integer scale that fits
+    bool fullscreen = false;
+    bool mute = false;
+    bool noMouse = false;
+};
+
+struct ParsedOptions {
+    Options options;
+    // Set when the program must end at once: 0 after --help/--version, 1 after a bad option.
+    std::optional<int> exitStatus;
+    std::string message;  // what to print (stdout for 0, stderr for 1)
+};
+
+ParsedOptions parseOptions(const std::vector<std::string>& args, const std::string& program);
+
+}  // namespace platform

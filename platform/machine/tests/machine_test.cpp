@@ -1,0 +1,190 @@
+#include "platform/machine/machine.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/console/console.h"
+#include "platform/input/keyboard.h"
+#include "platform/input/mouse.h"
+#include "platform/vga/vga_adapter.h"
+
+namespace platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct TempDir {
+    fs::path path;
+    TempDir() {
+        path = fs::temp_directory_path() /
+               ("qt-machine-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+                "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(path);
+        fs::create_directories(path);
+    }
+    ~TempDir() { fs::remove_all(path); }
+    std::string file(const std::string& name, const std::string& text = {}) const {
+        std::ofstream(path / name, std::ios::binary) << text;
+        return (path / name).string();
+    }
+    std::string read(const std::string& name) const {
+        std::ifstream f(path / name, std::ios::binary);
+        std::stringstream ss;
+        ss << f.rdbuf();
+        return ss.str();
+    }
+};
+
+RunResult run(const TempDir& d, const std::string& script, void (*main)(),
+              std::vector<std::string> extra = {}) {
+    std::vector<std::string> args = {"--headless", "--snapshots", d.path.string(), "--drive-c",
+                                     d.path.string()};
+    if (!script.empty()) {
+        args.push_back("--script");
+        args.push_back(d.file("script.txt", script));
+    }
+    args.insert(args.end(), extra.begin(), extra.end());
+    return runProgramForTest(args, ProgramInfo{"test", main, ErrorReport::TurboPascal, true});
+}
+
+void echoKeys() {
+    for (;;) {
+        uint8_t c = keyboard::readKey();
+        if (c == 27) return;
+        console::write(std::string(1, static_cast<char>(c ? c : '@')));
+    }
+}
+
+TEST(Machine, ScriptKeysReachTheProgramAndTheExitSnapshotShowsTheScreen) {
+    TempDir d;
+    auto r = run(d, "type \"hü\"\nkey Up\nsnapshot mid\nkey Esc\n", echoKeys);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "hü@H\n");  // the extended key reads as 0 (shown as @), then its scan code
+    EXPECT_EQ(d.read("exit.txt").substr(0, 5), "hü@H\n");
+    EXPECT_EQ(d.read("mid.txt").substr(0, 5), "hü@H\n");
+    EXPECT_EQ(d.read("exit.attr").substr(0, 8), "07070707");
+    EXPECT_EQ(d.read("exit.png").substr(1, 3), "PNG");
+}
+
+TEST(Machine, HeadlessRunWaitingForInputThatNeverComesEndsWithStatusThree) {
+    TempDir d;
+    auto r = run(d, "", echoKeys);
+    EXPECT_EQ(r.status, 3);
+    EXPECT_NE(r.err.find("waits for input"), std::string::npos);
+    auto r2 = run(d, "key a\n", echoKeys);
+    EXPECT_EQ(r2.status, 3);
+    EXPECT_EQ(r2.out, "a\n");
+}
+
+void writeDelayWrite() {
+    console::write("A");
+    console::delay(1000);
+    console::write("B");
+    while (!keyboard::keyPressed()) {
+    }
+}
+
+TEST(Machine, VirtualClockRunsScriptWaitsInProgramTime) {
+    TempDir d;
+    auto r = run(d, "wait 500\nsnapshot half\nwait 600\nsnapshot after\nkey x\n", writeDelayWrite);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(d.read("half.txt").substr(0, 2), "A\n");
+    EXPECT_EQ(d.read("after.txt").substr(0, 3), "AB\n");
+}
+
+void idleThenKey() {
+    console::delay(3000);
+    console::write("ready");
+    keyboard::readKey();
+}
+
+TEST(Machine, IdleWaitsUntilTheProgramWaitsForInput) {
+    TempDir d;
+    auto r = run(d, "idle\nsnapshot s\nkey a\n", idleThenKey);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(d.read("s.txt").substr(0, 6), "ready\n");
+}
+
+std::vector<std::string> g_log;
+void logHandler(uint16_t, uint16_t b, uint16_t x, uint16_t y) {
+    g_log.push_back("move " + std::to_string(x) + "," + std::to_string(y) + " b" + std::to_string(b));
+}
+void clickLogger() {
+    g_log.clear();
+    mouse::reset();
+    mouse::setHandler(1, logHandler);
+    mouse::setRange(0, 100, 0, 100);
+    int clicks = 0;
+    while (clicks < 2) {
+        if (mouse::buttonState() & 1) {
+            while (mouse::buttonState() & 1) {
+            }
+            uint16_t x, y;
+            mouse::position(x, y);
+            g_log.push_back("click " + std::to_string(x) + "," + std::to_string(y));
+            ++clicks;
+        }
+    }
+}
+
+TEST(Machine, MouseMovesCallTheHandlerAndClicksArePressedThenReleased) {
+    TempDir d;
+    auto r = run(d, "mouse 10 20\nclick left 300 50\ndown left\nwait 200\nup left\n", clickLogger);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(g_log, (std::vector<std::string>{"move 10,20 b0", "move 100,50 b0", "click 100,50",
+                                               "click 100,50"}));
+}
+
+TEST(Machine, WithoutMouseDriverResetAnswersAbsent) {
+    TempDir d;
+    static uint16_t answer;
+    auto r = run(
+        d, "", [] { answer = mouse::reset(); }, {"--no-mouse"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(answer, 0);
+}
+
+TEST(Machine, RunErrorIsReportedAndBecomesTheExitStatus) {
+    TempDir d;
+    auto r = run(d, "", [] { runError(2); });
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out.rfind("Runtime error 2 at ", 0), 0u) << r.out;
+    EXPECT_EQ(r.out.back(), '\n');
+}
+
+void retraceFade() {
+    vga::adapter().setMode(vga::Mode::Planar16);
+    for (int step = 0; step < 64; ++step) {
+        while (!(vga::in8(0x3DA) & 8)) {
+        }
+        while (vga::in8(0x3DA) & 8) {
+        }
+    }
+    console::write("x");
+}
+
+TEST(Machine, RetraceLoopsFollowTheRefreshOnTheVirtualClock) {
+    TempDir d;
+    auto r = run(d, "", retraceFade);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(runtime().now(), 0);  // the machine is gone; the fallback runtime answers
+}
+
+TEST(Machine, QuitEndsTheProgramLikeSwitchingOff) {
+    TempDir d;
+    auto r = run(d, "quit\n", echoKeys);
+    EXPECT_EQ(r.status, 0);
+}
+
+TEST(Machine, BadScriptEndsBeforeTheProgramStarts) {
+    TempDir d;
+    auto r = run(d, "key\n", echoKeys);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("script.txt:1: key needs at least one key"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace platform

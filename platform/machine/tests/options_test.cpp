@@ -1,0 +1,41 @@
+#include "platform/machine/options.h"
+
+#include <gtest/gtest.h>
+
+namespace platform {
+namespace {
+
+TEST(Options, ValuesInBothFormsAndFlags) {
+    auto p = parseOptions({"--headless", "--script", "a.txt", "--drive-c=d", "--no-mouse",
+                           "--scale", "3", "--printer=lpt.txt"},
+                          "nk96");
+    ASSERT_FALSE(p.exitStatus);
+    EXPECT_TRUE(p.options.headless);
+    EXPECT_EQ(p.options.script, "a.txt");
+    EXPECT_EQ(p.options.driveC, "d");
+    EXPECT_TRUE(p.options.noMouse);
+    EXPECT_EQ(p.options.scale, 3);
+    EXPECT_EQ(p.options.printer, "lpt.txt");
+}
+
+TEST(Options, UnknownOrIncompleteOptionsEndWithAHintAndStatusOne) {
+    for (auto args : std::vector<std::vector<std::string>>{
+             {"--bogus"}, {"--script"}, {"--scale", "0"}, {"--headless", "--window"}, {"file"}}) {
+        auto p = parseOptions(args, "nk96");
+        ASSERT_TRUE(p.exitStatus);
+        EXPECT_EQ(*p.exitStatus, 1);
+        EXPECT_NE(p.message.find("nk96 --help"), std::string::npos) << p.message;
+    }
+}
+
+TEST(Options, HelpAndVersionEndWithStatusZero) {
+    auto h = parseOptions({"--help"}, "calc");
+    EXPECT_EQ(h.exitStatus, 0);
+    EXPECT_NE(h.message.find("--drive-c"), std::string::npos);
+    auto v = parseOptions({"--version"}, "calc");
+    EXPECT_EQ(v.exitStatus, 0);
+    EXPECT_EQ(v.message.rfind("calc", 0), 0u);
+}
+
+}  // namespace
+}  // namespace platform
