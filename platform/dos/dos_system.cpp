@@ -1,0 +1,337 @@
+#include "platform/dos/dos_system.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <stdexcept>
+#include <system_error>
+
+#include "platform/core/runtime.h"
+
+namespace dos {
+namespace fs = std::filesystem;
+namespace {
+
+System* g_system = nullptr;
+
+uint16_t fromErrno(int e, uint16_t notFound) {
+    switch (e) {
+        case ENOENT:
+            return notFound;
+        case ENOTDIR:
+        case ENAMETOOLONG:
+        case ELOOP:
+            return kErrPathNotFound;
+        case EMFILE:
+        case ENFILE:
+            return kErrTooManyOpenFiles;
+        case ENOMEM:
+            return kErrInsufficientMemory;
+        case EXDEV:
+            return kErrNotSameDevice;
+        default:
+            return kErrAccessDenied;  // EACCES, EPERM, EROFS, EISDIR, EEXIST, ...
+    }
+}
+
+}  // namespace
+
+struct System::OpenFile {
+    Device device = Device::None;
+    int fd = -1;
+    Access access = Access::Read;
+    uint32_t position = 0;
+
+    OpenFile() = default;
+    OpenFile(const OpenFile&) = delete;
+    OpenFile& operator=(const OpenFile&) = delete;
+    ~OpenFile() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+System::System(const SystemOptions& options)
+    : printerPath_(options.printerFile), env_(options.environmentLimit), heap_(options.heapBudget) {
+    std::error_code ec;
+    fs::path drive = options.driveFolder.empty() ? fs::current_path(ec) : options.driveFolder;
+    if (!ec) root_ = fs::canonical(drive, ec);
+    if (ec || !fs::is_directory(root_, ec))
+        throw std::runtime_error("drive C: folder is not a directory: " + drive.string());
+}
+
+System::~System() {
+    if (printer_) std::fclose(printer_);
+}
+
+ResolvedName System::resolve(std::string_view dosName, NameUse use) const {
+    return resolveName(root_, dosName, use);
+}
+
+System::OpenFile* System::get(Handle h) {
+    if (h < kFirstHandle || h >= kHandleCount) return nullptr;
+    return handles_[h].get();
+}
+
+bool System::isDevice(Handle h) const {
+    return h >= kFirstHandle && h < kHandleCount && handles_[h] &&
+           handles_[h]->device != Device::None;
+}
+
+size_t System::openHandles() const {
+    size_t n = 0;
+    for (const auto& f : handles_) n += f ? 1 : 0;
+    return n;
+}
+
+uint16_t System::openResolved(const ResolvedName& r, Access access, bool create, Handle& handle) {
+    if (r.error) return r.error;
+    if (r.device == Device::Other) return kErrAccessDenied;
+    Handle slot = kFirstHandle;
+    while (slot < kHandleCount && handles_[slot]) ++slot;
+    if (slot == kHandleCount) return kErrTooManyOpenFiles;
+    auto f = std::make_unique<OpenFile>();
+    f->device = r.device;
+    f->access = access;
+    if (r.device == Device::None) {
+        if (!create && !r.exists) return kErrFileNotFound;
+        if (r.isDirectory) return kErrAccessDenied;
+        int flags = O_CLOEXEC;
+        if (create)
+            flags |= O_RDWR | O_CREAT | O_TRUNC;
+        else
+            flags |= access == Access::Read    ? O_RDONLY
+                     : access == Access::Write ? O_WRONLY
+                                               : O_RDWR;
+        f->fd = ::open(r.host.c_str(), flags, 0666);
+        if (f->fd < 0) return fromErrno(errno, create ? kErrPathNotFound : kErrFileNotFound);
+    }
+    handles_[slot] = std::move(f);
+    handle = slot;
+    return kOk;
+}
+
+uint16_t System::open(std::string_view name, Access access, Handle& handle) {
+    platform::work();
+    if (static_cast<uint8_t>(access) > 2) return kErrInvalidAccessCode;
+    return openResolved(resolve(name, NameUse::Lookup), access, false, handle);
+}
+
+uint16_t System::create(std::string_view name, Handle& handle) {
+    platform::work();
+    return openResolved(resolve(name, NameUse::Create), Access::ReadWrite, true, handle);
+}
+
+uint16_t System::read(Handle h, std::span<uint8_t> buffer, size_t& count) {
+    platform::work();
+    count = 0;
+    OpenFile* f = get(h);
+    if (!f) return kErrInvalidHandle;
+    if (f->access == Access::Write) return kErrAccessDenied;
+    if (f->device != Device::None) return kOk;  // the printer and NUL deliver nothing
+    while (count < buffer.size()) {
+        ssize_t n = ::pread(f->fd, buffer.data() + count, buffer.size() - count,
+                            static_cast<off_t>(f->position) + static_cast<off_t>(count));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return kErrReadFault;
+        if (n == 0) break;
+        count += static_cast<size_t>(n);
+    }
+    f->position += static_cast<uint32_t>(count);
+    return kOk;
+}
+
+uint16_t System::printerWrite(std::span<const uint8_t> data) {
+    if (printerPath_.empty()) return kOk;  // no printer file: the bytes go nowhere
+    if (!printer_) printer_ = std::fopen(printerPath_.c_str(), "ab");
+    if (!printer_) return kErrWriteFault;
+    bool ok = std::fwrite(data.data(), 1, data.size(), printer_) == data.size();
+    ok = std::fflush(printer_) == 0 && ok;  // others may read the file while we run
+    return ok ? kOk : kErrWriteFault;
+}
+
+uint16_t System::write(Handle h, std::span<const uint8_t> data, size_t& count) {
+    platform::work();
+    count = 0;
+    OpenFile* f = get(h);
+    if (!f) return kErrInvalidHandle;
+    if (f->access == Access::Read) return kErrAccessDenied;
+    if (f->device == Device::Printer) {
+        uint16_t e = printerWrite(data);
+        if (!e) count = data.size();
+        return e;
+    }
+    if (f->device != Device::None) {
+        count = data.size();
+        return kOk;
+    }
+    if (data.empty()) return truncate(h);
+    size_t room = 0xFFFFFFFFu - f->position;  // DOS file positions are 32 bits
+    size_t want = std::min(data.size(), room);
+    while (count < want) {
+        ssize_t n = ::pwrite(f->fd, data.data() + count, want - count,
+                             static_cast<off_t>(f->position) + static_cast<off_t>(count));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == ENOSPC || errno == EFBIG || errno == EDQUOT)) break;
+        if (n < 0) {
+            f->position += static_cast<uint32_t>(count);
+            return kErrWriteFault;
+        }
+        if (n == 0) break;
+        count += static_cast<size_t>(n);
+    }
+    // A full disk is no error at this level: the caller sees fewer bytes than it wrote.
+    f->position += static_cast<uint32_t>(count);
+    return kOk;
+}
+
+uint16_t System::seek(Handle h, int64_t offset, Origin origin, uint32_t& position) {
+    platform::work();
+    OpenFile* f = get(h);
+    if (!f) return kErrInvalidHandle;
+    if (f->device != Device::None) {
+        position = 0;
+        return kOk;
+    }
+    int64_t base = 0;
+    if (origin == Origin::Current) {
+        base = f->position;
+    } else if (origin == Origin::End) {
+        struct stat st {};
+        if (::fstat(f->fd, &st) != 0) return kErrReadFault;
+        base = st.st_size;
+    } else if (origin != Origin::Start) {
+        return kErrInvalidAccessCode;
+    }
+    int64_t target = base + offset;
+    if (target < 0 || target > 0xFFFFFFFFll) return kErrNegativeSeek;
+    f->position = static_cast<uint32_t>(target);
+    position = f->position;
+    return kOk;
+}
+
+uint16_t System::fileSize(Handle h, uint32_t& size) {
+    platform::work();
+    size = 0;
+    OpenFile* f = get(h);
+    if (!f) return kErrInvalidHandle;
+    if (f->device != Device::None) return kOk;
+    struct stat st {};
+    if (::fstat(f->fd, &st) != 0) return kErrReadFault;
+    size = st.st_size > 0xFFFFFFFF ? 0xFFFFFFFFu : static_cast<uint32_t>(st.st_size);
+    return kOk;
+}
+
+uint16_t System::truncate(Handle h) {
+    platform::work();
+    OpenFile* f = get(h);
+    if (!f) return kErrInvalidHandle;
+    if (f->access == Access::Read) return kErrAccessDenied;
+    if (f->device != Device::None) return kOk;
+    if (::ftruncate(f->fd, static_cast<off_t>(f->position)) != 0) return kErrWriteFault;
+    return kOk;
+}
+
+uint16_t System::close(Handle h) {
+    platform::work();
+    if (!get(h)) return kErrInvalidHandle;
+    handles_[h].reset();
+    return kOk;
+}
+
+uint16_t System::rename(std::string_view from, std::string_view to) {
+    platform::work();
+    ResolvedName src = resolve(from, NameUse::Lookup);
+    if (src.error) return src.error;
+    if (src.device != Device::None || src.host == root_) return kErrAccessDenied;
+    if (!src.exists) return kErrFileNotFound;
+    ResolvedName dst = resolve(to, NameUse::Create);
+    if (dst.error) return dst.error;
+    // DOS never replaces a file by renaming onto it.
+    if (dst.device != Device::None || dst.exists) return kErrAccessDenied;
+    if (::rename(src.host.c_str(), dst.host.c_str()) != 0)
+        return fromErrno(errno, kErrFileNotFound);
+    return kOk;
+}
+
+uint16_t System::remove(std::string_view name) {
+    platform::work();
+    ResolvedName r = resolve(name, NameUse::Lookup);
+    if (r.error) return r.error;
+    if (r.device != Device::None || r.isDirectory) return kErrAccessDenied;
+    if (!r.exists) return kErrFileNotFound;
+    if (::unlink(r.host.c_str()) != 0) return fromErrno(errno, kErrFileNotFound);
+    return kOk;
+}
+
+System& system() {
+    if (!g_system) throw std::logic_error("dos: no System installed");
+    return *g_system;
+}
+
+System* setSystem(System* s) {
+    System* prev = g_system;
+    g_system = s;
+    return prev;
+}
+
+uint16_t open(std::string_view name, Access access, Handle& handle) {
+    return system().open(name, access, handle);
+}
+uint16_t create(std::string_view name, Handle& handle) {
+    return system().create(name, handle);
+}
+uint16_t read(Handle h, std::span<uint8_t> buffer, size_t& count) {
+    return system().read(h, buffer, count);
+}
+uint16_t write(Handle h, std::span<const uint8_t> data, size_t& count) {
+    return system().write(h, data, count);
+}
+uint16_t seek(Handle h, int64_t offset, Origin origin, uint32_t& position) {
+    return system().seek(h, offset, origin, position);
+}
+uint16_t fileSize(Handle h, uint32_t& size) {
+    return system().fileSize(h, size);
+}
+uint16_t truncate(Handle h) {
+    return system().truncate(h);
+}
+uint16_t close(Handle h) {
+    return system().close(h);
+}
+uint16_t rename(std::string_view from, std::string_view to) {
+    return system().rename(from, to);
+}
+uint16_t remove(std::string_view name) {
+    return system().remove(name);
+}
+
+std::optional<std::string> getEnv(std::string_view name) {
+    return system().environment().get(name);
+}
+bool setEnv(std::string_view name, std::string_view value) {
+    return system().environment().set(name, value);
+}
+void unsetEnv(std::string_view name) {
+    system().environment().unset(name);
+}
+
+void* allocate(uint32_t size) {
+    return system().heap().allocate(size);
+}
+void free(void* block, uint32_t size) {
+    system().heap().release(block, size);
+}
+uint32_t maxAvail() {
+    return system().heap().maxAvail();
+}
+uint32_t memAvail() {
+    return system().heap().memAvail();
+}
+
+void exit(int code) {
+    platform::exitProgram(code);
+}
+
+}  // namespace dos

@@ -1,0 +1,152 @@
+// The emulated DOS of the machine: the drive folder (drive C: and the current directory), the
+// handle table with the printer and NUL devices, the environment block, the heap, and the
+// run-time state of the programs' file layers. The Machine creates one from its options
+// (--drive-c, --printer) and installs it; programs reach it through the free functions below.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/dos/dos_environment.h"
+#include "platform/dos/dos_errors.h"
+#include "platform/dos/dos_heap.h"
+#include "platform/dos/dos_path.h"
+
+namespace dos {
+
+using Handle = uint16_t;
+
+enum class Access : uint8_t { Read = 0, Write = 1, ReadWrite = 2 };  // the DOS open modes
+enum class Origin : uint8_t { Start = 0, Current = 1, End = 2 };
+
+// Handles 0-4 belong to the standard devices; a program gets handles 5..19 (DOS's 20 per
+// process), so the sixteenth file open at once fails with error 4.
+constexpr Handle kFirstHandle = 5;
+constexpr Handle kHandleCount = 20;
+
+// The Pascal run time's state (System unit): the pending I/O result and the {$I+}/{$I-} switch.
+struct PascalState {
+    uint16_t inOutRes = 0;
+    int uncheckedDepth = 0;  // > 0 while an IoCheckOff guard is alive
+    uint8_t fileMode = 2;    // access of Reset for untyped and typed files: read/write
+};
+
+// One sequential input file of the BASIC run time.
+struct BasicInput {
+    Handle handle = 0;
+    std::array<uint8_t, 512> buffer{};
+    uint16_t pos = 0;
+    uint16_t end = 0;
+};
+struct BasicState {
+    std::array<std::optional<BasicInput>, 256> files;  // by file number; 0 is never used
+};
+
+struct SystemOptions {
+    std::filesystem::path driveFolder;  // drive C: and the current directory
+    std::filesystem::path printerFile;  // receives LPT1's bytes; empty: they are dropped
+    uint32_t heapBudget = Heap::kDefaultBudget;
+    size_t environmentLimit = Environment::kDefaultLimit;
+};
+
+class System {
+  public:
+    // Throws std::runtime_error when the drive folder is not an existing directory.
+    explicit System(const SystemOptions& options);
+    ~System();
+    System(const System&) = delete;
+    System& operator=(const System&) = delete;
+
+    const std::filesystem::path& driveFolder() const { return root_; }
+    const std::filesystem::path& printerFile() const { return printerPath_; }
+    Environment& environment() { return env_; }
+    Heap& heap() { return heap_; }
+    PascalState& pascal() { return pascal_; }
+    BasicState& basic() { return basic_; }
+
+    ResolvedName resolve(std::string_view dosName, NameUse use) const;
+
+    // The handle calls. Each returns 0 or a DOS error code, as int 21h does in AX.
+    uint16_t open(std::string_view name, Access access, Handle& handle);
+    uint16_t create(std::string_view name, Handle& handle);  // create or truncate, read/write
+    // Reads up to buffer.size() bytes; `count` gets how many came (0 at the end of the file).
+    uint16_t read(Handle h, std::span<uint8_t> buffer, size_t& count);
+    // Writes the bytes; `count` gets how many the disk took (fewer when it is full, which DOS
+    // does not call an error). Writing no bytes sets the file's end at the position, as in DOS.
+    uint16_t write(Handle h, std::span<const uint8_t> data, size_t& count);
+    uint16_t seek(Handle h, int64_t offset, Origin origin, uint32_t& position);
+    uint16_t fileSize(Handle h, uint32_t& size);
+    uint16_t truncate(Handle h);  // the file ends at the current position
+    uint16_t close(Handle h);
+    uint16_t rename(std::string_view from, std::string_view to);  // 5 when `to` exists
+    uint16_t remove(std::string_view name);
+    bool isDevice(Handle h) const;
+    size_t openHandles() const;
+
+  private:
+    struct OpenFile;
+    OpenFile* get(Handle h);
+    uint16_t openResolved(const ResolvedName& r, Access access, bool create, Handle& handle);
+    uint16_t printerWrite(std::span<const uint8_t> data);
+
+    std::filesystem::path root_;
+    std::filesystem::path printerPath_;
+    std::FILE* printer_ = nullptr;
+    Environment env_;
+    Heap heap_;
+    PascalState pascal_;
+    BasicState basic_;
+    std::array<std::unique_ptr<OpenFile>, kHandleCount> handles_;
+};
+
+// The DOS of the running machine. system() throws std::logic_error when none is installed.
+System& system();
+System* setSystem(System* s);  // returns the previous one
+
+// Installs a System for the lifetime of the guard (tests).
+class ScopedSystem {
+  public:
+    explicit ScopedSystem(System& s) : prev_(setSystem(&s)) {}
+    ~ScopedSystem() { setSystem(prev_); }
+    ScopedSystem(const ScopedSystem&) = delete;
+    ScopedSystem& operator=(const ScopedSystem&) = delete;
+
+  private:
+    System* prev_;
+};
+
+// The handle calls of the installed System (names in code page 437).
+uint16_t open(std::string_view name, Access access, Handle& handle);
+uint16_t create(std::string_view name, Handle& handle);
+uint16_t read(Handle h, std::span<uint8_t> buffer, size_t& count);
+uint16_t write(Handle h, std::span<const uint8_t> data, size_t& count);
+uint16_t seek(Handle h, int64_t offset, Origin origin, uint32_t& position);
+uint16_t fileSize(Handle h, uint32_t& size);
+uint16_t truncate(Handle h);
+uint16_t close(Handle h);
+uint16_t rename(std::string_view from, std::string_view to);
+uint16_t remove(std::string_view name);
+
+// The environment block of the installed System.
+std::optional<std::string> getEnv(std::string_view name);
+bool setEnv(std::string_view name, std::string_view value);
+void unsetEnv(std::string_view name);
+
+// The heap of the installed System.
+void* allocate(uint32_t size);  // run-time error 203 when it does not fit
+void free(void* block, uint32_t size);
+uint32_t maxAvail();
+uint32_t memAvail();
+
+// Ends the program with `code` as its exit status (throws platform::ProgramExit).
+[[noreturn]] void exit(int code);
+
+}  // namespace dos
