@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <span>
+#include <string_view>
 #include <vector>
 
 namespace host {
@@ -64,6 +65,16 @@ class Host {
     // Refresh period of the display the frames go to.
     virtual Micros refreshPeriod() const { return 16667; }
     virtual AudioSink& audio() = 0;
+
+    // A terminal shows the text screen itself (cells of character and attribute, 80x25)
+    // instead of frames, while the program is in text mode.
+    virtual bool showsText() const { return false; }
+    virtual void presentText(std::span<const uint8_t> cells, int cursorRow, int cursorCol) {
+        (void)cells, (void)cursorRow, (void)cursorCol;
+    }
+    // A pipe takes what the program writes to the console as a stream of code page 437 bytes.
+    virtual bool takesTeletype() const { return false; }
+    virtual void teletype(std::string_view bytes) { (void)bytes; }
 };
 
 }  // namespace host

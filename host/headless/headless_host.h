@@ -10,7 +10,7 @@
 namespace host {
 
 class HeadlessHost final : public Host {
-public:
+  public:
     // `wavPath`: when not empty, what the sound device plays is written there.
     explicit HeadlessHost(const std::string& wavPath = {});
     ~HeadlessHost() override;
@@ -21,7 +21,7 @@ public:
     void present(const Frame&) override {}
     AudioSink& audio() override { return *audio_; }
 
-private:
+  private:
     std::unique_ptr<AudioSink> audio_;
 };
 

@@ -5,23 +5,33 @@
 #include "platform/core/cp437.h"
 #include "platform/core/runtime.h"
 #include "platform/input/keyboard.h"
+#include "platform/vga/bios_fonts.h"
 #include "platform/vga/vga_adapter.h"
-#include "platform/vga/vga_bios.h"
 
 namespace console {
 namespace {
 
 State g_state;
 
-bool textMode() { return vga::adapter().mode() == vga::Mode::Text80x25; }
+bool textMode() {
+    return vga::adapter().mode() == vga::Mode::Text80x25;
+}
 
 // Rows of the screen in the current mode: 25 in text mode, 30 lines of 16 pixels in graphics.
-int screenRows() { return textMode() ? 25 : 30; }
+int screenRows() {
+    return textMode() ? 25 : 30;
+}
 
 // The cursor lives in the adapter, as the BIOS keeps it in the CRT controller.
-int curRow() { return vga::adapter().cursorRow(); }
-int curCol() { return vga::adapter().cursorCol(); }
-void setCur(int row, int col) { vga::adapter().setCursor(row, col); }
+int curRow() {
+    return vga::adapter().cursorRow();
+}
+int curCol() {
+    return vga::adapter().cursorCol();
+}
+void setCur(int row, int col) {
+    vga::adapter().setCursor(row, col);
+}
 
 void drawGlyph(int row, int col, uint8_t ch, uint8_t attr) {
     vga::Adapter& a = vga::adapter();
@@ -35,14 +45,13 @@ void drawGlyph(int row, int col, uint8_t ch, uint8_t attr) {
     }
     if (g_state.directVideo) return;  // text memory is not what a graphics screen shows
     // The BIOS draws the 8x16 glyph in the foreground colour on colour 0.
-    const uint8_t* glyph = vga::bios::font8x16(ch);
+    const uint8_t* glyph = vga::fonts::glyph8x16(ch).data();
     uint8_t fg = attr & 0x0F;
     for (int r = 0; r < 16; ++r) {
         int y = row * 16 + r;
         if (a.mode() == vga::Mode::Planar16) {
             size_t off = static_cast<size_t>(y * 80 + col);
-            for (int k = 0; k < 4; ++k)
-                a.plane(k)[off] = (fg >> k & 1) ? glyph[r] : 0;
+            for (int k = 0; k < 4; ++k) a.plane(k)[off] = (fg >> k & 1) ? glyph[r] : 0;
         } else {
             auto lin = a.linear();
             for (int b = 0; b < 8; ++b)
@@ -105,13 +114,19 @@ void lineFeed() {
 void put(uint8_t ch) {
     State& s = g_state;
     switch (ch) {
-        case 7: return;  // the bell
+        case 7:
+            return;  // the bell
         case 8:
             if (curCol() > s.winLeft) setCur(curRow(), curCol() - 1);
             return;
-        case 10: lineFeed(); return;
-        case 13: setCur(curRow(), s.winLeft); return;
-        default: break;
+        case 10:
+            lineFeed();
+            return;
+        case 13:
+            setCur(curRow(), s.winLeft);
+            return;
+        default:
+            break;
     }
     drawGlyph(curRow(), curCol(), ch, s.textAttr);
     if (curCol() + 1 > s.winRight) {
@@ -124,8 +139,12 @@ void put(uint8_t ch) {
 
 }  // namespace
 
-State& state() { return g_state; }
-void reset() { g_state = State{}; }
+State& state() {
+    return g_state;
+}
+void reset() {
+    g_state = State{};
+}
 
 void setVideoMode(uint8_t mode) {
     platform::work();
@@ -162,8 +181,12 @@ void gotoXY(int col, int row) {
     setCur(r, c);
 }
 
-int whereX() { return curCol() - g_state.winLeft + 1; }
-int whereY() { return curRow() - g_state.winTop + 1; }
+int whereX() {
+    return curCol() - g_state.winLeft + 1;
+}
+int whereY() {
+    return curRow() - g_state.winTop + 1;
+}
 
 void textColor(uint8_t colour) {
     uint8_t& a = g_state.textAttr;
@@ -186,21 +209,31 @@ void setWindow(int left, int top, int right, int bottom) {
 
 void write(std::string_view bytes) {
     platform::work();
+    platform::runtime().consoleOutput(bytes);
     for (char c : bytes) put(static_cast<uint8_t>(c));
 }
 
 void writeLn(std::string_view bytes) {
     write(bytes);
-    put(13);
-    put(10);
+    write("\r\n");
 }
 
-void writeText(std::string_view utf8) { write(platform::cp437::text(utf8)); }
-void writeTextLn(std::string_view utf8) { writeLn(platform::cp437::text(utf8)); }
+void writeText(std::string_view utf8) {
+    write(platform::cp437::text(utf8));
+}
+void writeTextLn(std::string_view utf8) {
+    writeLn(platform::cp437::text(utf8));
+}
 
-bool keyPressed() { return keyboard::keyPressed(); }
-uint8_t readKey() { return keyboard::readKey(); }
-void delay(uint32_t ms) { platform::runtime().delay(static_cast<platform::Micros>(ms) * 1000); }
+bool keyPressed() {
+    return keyboard::keyPressed();
+}
+uint8_t readKey() {
+    return keyboard::readKey();
+}
+void delay(uint32_t ms) {
+    platform::runtime().delay(static_cast<platform::Micros>(ms) * 1000);
+}
 
 std::vector<std::string> screenLines() {
     std::vector<std::string> lines;

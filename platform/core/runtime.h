@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <source_location>
+#include <string_view>
 
 namespace platform {
 
@@ -26,6 +27,8 @@ class Runtime {
     virtual void delay(Micros us) = 0;
     // The program cannot go on until input arrives (a blocking key read with an empty buffer).
     virtual void waitForInput() = 0;
+    // Everything the program writes to the console, as it writes it (pipes take this stream).
+    virtual void consoleOutput(std::string_view bytes) { (void)bytes; }
 };
 
 // The runtime of the running machine. Tests may install their own.

@@ -7,19 +7,20 @@
 #include <iostream>
 #include <sstream>
 
+#include "host/headless/headless_host.h"
 #include "platform/console/console.h"
 #include "platform/dos/dos_system.h"
 #include "platform/input/keyboard.h"
 #include "platform/input/mouse.h"
 #include "platform/machine/snapshot.h"
 #include "platform/vga/vga_adapter.h"
-#include "host/headless/headless_host.h"
 
 namespace platform {
 namespace {
 
 Machine* g_machine = nullptr;
-WindowHostFactory g_windowFactory = nullptr;
+HostFactory g_windowFactory = nullptr;
+HostFactory g_terminalFactory = nullptr;
 
 // Polls in a row without work before the program counts as idle.
 constexpr uint32_t kIdlePolls = 48;
@@ -38,9 +39,16 @@ struct PowerOff {};
 
 }  // namespace
 
-void setWindowHostFactory(WindowHostFactory f) { g_windowFactory = f; }
+void setWindowHostFactory(HostFactory f) {
+    g_windowFactory = f;
+}
+void setTerminalHostFactory(HostFactory f) {
+    g_terminalFactory = f;
+}
 
-Machine& machine() { return *g_machine; }
+Machine& machine() {
+    return *g_machine;
+}
 
 Machine::Machine(const Options& options, std::unique_ptr<host::Host> host)
     : options_(options),
@@ -49,7 +57,7 @@ Machine::Machine(const Options& options, std::unique_ptr<host::Host> host)
       adapter_(std::make_unique<vga::Adapter>()),
       keys_(std::make_unique<keyboard::Buffer>()),
       mouse_(std::make_unique<mouse::Driver>()),
-      dos_(std::make_unique<dos::System>(options.driveC, options.printer)) {
+      dos_(std::make_unique<dos::System>(dos::SystemOptions{options.driveC, options.printer})) {
     realStart_ = host_->clock();
     mouse_->installed = !options.noMouse;
     vga::setAdapter(adapter_.get());
@@ -82,7 +90,9 @@ Micros Machine::now() const {
 void Machine::addDeadlineSource(std::function<std::optional<Micros>()> next) {
     deadlineSources_.push_back(std::move(next));
 }
-void Machine::addServiceHook(std::function<void()> hook) { serviceHooks_.push_back(std::move(hook)); }
+void Machine::addServiceHook(std::function<void()> hook) {
+    serviceHooks_.push_back(std::move(hook));
+}
 
 void Machine::loadScript(std::vector<script::Step> steps) {
     script_ = std::move(steps);
@@ -99,7 +109,8 @@ void Machine::record(const std::string& line) {
     if (!recordFile_) return;
     Micros t = now();
     if (t - lastRecorded_ >= 1000)
-        std::fprintf(recordFile_.get(), "wait %lld\n", static_cast<long long>((t - lastRecorded_) / 1000));
+        std::fprintf(recordFile_.get(), "wait %lld\n",
+                     static_cast<long long>((t - lastRecorded_) / 1000));
     lastRecorded_ = t;
     std::fprintf(recordFile_.get(), "%s\n", line.c_str());
     std::fflush(recordFile_.get());
@@ -164,7 +175,8 @@ void Machine::runScript() {
             if (!inputIdle_) return;  // runs again once the program waits for input
         } else if (auto* s = std::get_if<script::Snapshot>(&step.action)) {
             std::string err = snapshot(s->name);
-            if (!err.empty()) std::cerr << options_.script << ":" << step.line << ": " << err << "\n";
+            if (!err.empty())
+                std::cerr << options_.script << ":" << step.line << ": " << err << "\n";
         } else if (std::holds_alternative<script::Quit>(step.action)) {
             ++scriptPos_;
             throw PowerOff{};
@@ -182,10 +194,22 @@ void Machine::runScript() {
     }
 }
 
+void Machine::consoleOutput(std::string_view bytes) {
+    if (host_->takesTeletype()) host_->teletype(bytes);
+}
+
 void Machine::presentIfDue() {
     if (virtualClock_) return;  // headless: snapshots render on demand
     Micros t = now();
     if (t < nextFrame_) return;
+    if (host_->showsText()) {
+        if (adapter_->mode() != vga::Mode::Text80x25 || adapter_->generation() == frameGeneration_)
+            return;
+        frameGeneration_ = adapter_->generation();
+        host_->presentText(adapter_->text(), adapter_->cursorRow(), adapter_->cursorCol());
+        nextFrame_ = t + host_->refreshPeriod();
+        return;
+    }
     if (!adapter_->needsFrame(frameGeneration_, lastFrameTime_, t)) return;
     frameGeneration_ = adapter_->generation();
     lastFrameTime_ = t;
@@ -217,7 +241,8 @@ std::optional<Micros> Machine::nextDeadline(PollKind kind) const {
     Micros t = now();
     if (hasScript_ && scriptPos_ < script_.size()) {
         if (settling_) {
-            consider(observedAt_ ? *observedAt_ + kSettleAfterNotice : settleStart_ + kSettleUnnoticed);
+            consider(observedAt_ ? *observedAt_ + kSettleAfterNotice
+                                 : settleStart_ + kSettleUnnoticed);
         } else if (scriptDue_ > t) {
             consider(scriptDue_);
         }
@@ -330,6 +355,8 @@ int runWith(const std::vector<std::string>& args, const ProgramInfo& info, std::
     std::unique_ptr<host::Host> h;
     bool wantWindow = o.window || (!o.headless && !info.console);
     if (wantWindow && g_windowFactory) h = g_windowFactory(o, info);
+    if (!h && !o.headless && !o.window && info.console && g_terminalFactory)
+        h = g_terminalFactory(o, info);
     if (!h) {
         if (wantWindow && !o.headless)
             err << info.name << ": no window available; running headless\n";

@@ -44,11 +44,14 @@ struct ProgramInfo {
     bool console = false;
 };
 
-using WindowHostFactory = std::unique_ptr<host::Host> (*)(const Options&, const ProgramInfo&);
-void setWindowHostFactory(WindowHostFactory f);
+using HostFactory = std::unique_ptr<host::Host> (*)(const Options&, const ProgramInfo&);
+// The window host (SDL) and the terminal host of console programs are linked into the programs
+// that use them, which register them before runProgram.
+void setWindowHostFactory(HostFactory f);
+void setTerminalHostFactory(HostFactory f);
 
 class Machine final : public Runtime {
-public:
+  public:
     Machine(const Options& options, std::unique_ptr<host::Host> host);
     ~Machine() override;
 
@@ -56,6 +59,7 @@ public:
     void poll(PollKind kind) override;
     void delay(Micros us) override;
     void waitForInput() override;
+    void consoleOutput(std::string_view bytes) override;
 
     // Sources of deadlines the virtual clock jumps to when the program idles (timer ticks of
     // the examples' run time), and work to do at every poll point.
@@ -73,7 +77,7 @@ public:
     mouse::Driver& mouse() { return *mouse_; }
     dos::System& dos() { return *dos_; }
 
-private:
+  private:
     void service();
     void idle(PollKind kind);
     void pumpHostEvents();
@@ -100,8 +104,8 @@ private:
     std::vector<script::Step> script_;
     size_t scriptPos_ = 0;
     bool hasScript_ = false;
-    Micros scriptDue_ = 0;          // time-based wait
-    bool settling_ = false;         // an input event waits to be noticed
+    Micros scriptDue_ = 0;   // time-based wait
+    bool settling_ = false;  // an input event waits to be noticed
     Micros settleStart_ = 0;
     std::optional<Micros> observedAt_;
     bool inputIdle_ = false;

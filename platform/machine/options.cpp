@@ -56,19 +56,25 @@ ParsedOptions parseOptions(const std::vector<std::string>& args, const std::stri
             std::string* target;
         };
         bool matched = false;
-        for (Flag f : {Flag{"--headless", &o.headless}, {"--window", &o.window},
-                       {"--fullscreen", &o.fullscreen}, {"--mute", &o.mute},
+        for (Flag f : {Flag{"--headless", &o.headless},
+                       {"--window", &o.window},
+                       {"--fullscreen", &o.fullscreen},
+                       {"--mute", &o.mute},
                        {"--no-mouse", &o.noMouse}}) {
             if (a == f.name && !hasInlineValue) {
                 *f.target = true;
                 matched = true;
             }
         }
-        for (Text t : {Text{"--script", &o.script}, {"--record", &o.record},
-                       {"--snapshots", &o.snapshots}, {"--drive-c", &o.driveC},
-                       {"--printer", &o.printer}, {"--wav", &o.wav}}) {
+        for (Text t : {Text{"--script", &o.script},
+                       {"--record", &o.record},
+                       {"--snapshots", &o.snapshots},
+                       {"--drive-c", &o.driveC},
+                       {"--printer", &o.printer},
+                       {"--wav", &o.wav}}) {
             if (a == t.name) {
-                if (!takeValue() || value.empty()) return fail(std::string(t.name) + " needs a value");
+                if (!takeValue() || value.empty())
+                    return fail(std::string(t.name) + " needs a value");
                 *t.target = value;
                 matched = true;
             }

@@ -16,19 +16,32 @@ struct NamedKey {
 };
 
 constexpr NamedKey kNamedKeys[] = {
-    {"Enter", {13, keyboard::kEnter}},    {"Esc", {27, keyboard::kEsc}},
-    {"Tab", {9, keyboard::kTab}},         {"Backspace", {8, keyboard::kBackspace}},
-    {"Space", {' ', keyboard::kSpace}},   {"Up", {0, keyboard::kUp}},
-    {"Down", {0, keyboard::kDown}},       {"Left", {0, keyboard::kLeft}},
-    {"Right", {0, keyboard::kRight}},     {"PgUp", {0, keyboard::kPgUp}},
-    {"PgDn", {0, keyboard::kPgDn}},       {"Home", {0, keyboard::kHome}},
-    {"End", {0, keyboard::kEnd}},         {"Ins", {0, keyboard::kIns}},
-    {"Del", {0, keyboard::kDel}},         {"F1", {0, 0x3B}},
-    {"F2", {0, 0x3C}},                    {"F3", {0, 0x3D}},
-    {"F4", {0, 0x3E}},                    {"F5", {0, 0x3F}},
-    {"F6", {0, 0x40}},                    {"F7", {0, 0x41}},
-    {"F8", {0, 0x42}},                    {"F9", {0, 0x43}},
-    {"F10", {0, 0x44}},                   {"F11", {0, keyboard::kF11}},
+    {"Enter", {13, keyboard::kEnter}},
+    {"Esc", {27, keyboard::kEsc}},
+    {"Tab", {9, keyboard::kTab}},
+    {"Backspace", {8, keyboard::kBackspace}},
+    {"Space", {' ', keyboard::kSpace}},
+    {"Up", {0, keyboard::kUp}},
+    {"Down", {0, keyboard::kDown}},
+    {"Left", {0, keyboard::kLeft}},
+    {"Right", {0, keyboard::kRight}},
+    {"PgUp", {0, keyboard::kPgUp}},
+    {"PgDn", {0, keyboard::kPgDn}},
+    {"Home", {0, keyboard::kHome}},
+    {"End", {0, keyboard::kEnd}},
+    {"Ins", {0, keyboard::kIns}},
+    {"Del", {0, keyboard::kDel}},
+    {"F1", {0, 0x3B}},
+    {"F2", {0, 0x3C}},
+    {"F3", {0, 0x3D}},
+    {"F4", {0, 0x3E}},
+    {"F5", {0, 0x3F}},
+    {"F6", {0, 0x40}},
+    {"F7", {0, 0x41}},
+    {"F8", {0, 0x42}},
+    {"F9", {0, 0x43}},
+    {"F10", {0, 0x44}},
+    {"F11", {0, keyboard::kF11}},
     {"F12", {0, keyboard::kF12}},
 };
 
@@ -87,7 +100,8 @@ bool validSnapshotName(std::string_view name) {
 
 std::string describe(keyboard::Keystroke k) {
     for (const NamedKey& n : kNamedKeys)
-        if (n.key.ch == k.ch && (k.ch != 0 || n.key.scan == k.scan)) return std::string("key ") + n.name;
+        if (n.key.ch == k.ch && (k.ch != 0 || n.key.scan == k.scan))
+            return std::string("key ") + n.name;
     std::string s = cp437::toUtf8(std::string(1, static_cast<char>(k.ch)));
     if (s == "\"" || s == "\\") s = "\\" + s;
     return "type \"" + s + "\"";
@@ -139,8 +153,10 @@ Parsed parse(std::string_view text, const std::string& fileName) {
             size_t q = line.find('"');
             size_t close = std::string_view::npos;
             std::string raw;
-            for (size_t i = q == std::string_view::npos ? line.size() : q + 1; i < line.size(); ++i) {
-                if (line[i] == '\\' && i + 1 < line.size() && (line[i + 1] == '"' || line[i + 1] == '\\')) {
+            for (size_t i = q == std::string_view::npos ? line.size() : q + 1; i < line.size();
+                 ++i) {
+                if (line[i] == '\\' && i + 1 < line.size() &&
+                    (line[i + 1] == '"' || line[i + 1] == '\\')) {
                     raw += line[++i];
                 } else if (line[i] == '"') {
                     close = i;
@@ -167,7 +183,8 @@ Parsed parse(std::string_view text, const std::string& fileName) {
             add(Button{*b, cmd == "down"});
         } else if (cmd == "click") {
             auto b = w.size() >= 2 ? buttonByName(w[1]) : std::nullopt;
-            if (!b || (w.size() != 2 && w.size() != 4)) return err("click needs left or right, then optionally X Y");
+            if (!b || (w.size() != 2 && w.size() != 4))
+                return err("click needs left or right, then optionally X Y");
             if (w.size() == 4) {
                 auto x = number(w[2]), y = number(w[3]);
                 if (!x || !y || *x > 65535 || *y > 65535) return err("click needs two numbers");

@@ -102,7 +102,8 @@ std::string writeSnapshot(const std::filesystem::path& dir, const std::string& n
                     uint8_t ch = t[static_cast<size_t>(r * 80 + c) * 2];
                     row += static_cast<char>(ch == 0 ? ' ' : ch);
                     char hex[3];
-                    std::snprintf(hex, sizeof hex, "%02X", t[static_cast<size_t>(r * 80 + c) * 2 + 1]);
+                    std::snprintf(hex, sizeof hex, "%02X",
+                                  t[static_cast<size_t>(r * 80 + c) * 2 + 1]);
                     attr += hex;
                 }
                 txt += cp437::toUtf8(row) + "\n";

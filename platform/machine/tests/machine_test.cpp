@@ -110,7 +110,8 @@ TEST(Machine, IdleWaitsUntilTheProgramWaitsForInput) {
 
 std::vector<std::string> g_log;
 void logHandler(uint16_t, uint16_t b, uint16_t x, uint16_t y) {
-    g_log.push_back("move " + std::to_string(x) + "," + std::to_string(y) + " b" + std::to_string(b));
+    g_log.push_back("move " + std::to_string(x) + "," + std::to_string(y) + " b" +
+                    std::to_string(b));
 }
 void clickLogger() {
     g_log.clear();
@@ -141,8 +142,7 @@ TEST(Machine, MouseMovesCallTheHandlerAndClicksArePressedThenReleased) {
 TEST(Machine, WithoutMouseDriverResetAnswersAbsent) {
     TempDir d;
     static uint16_t answer;
-    auto r = run(
-        d, "", [] { answer = mouse::reset(); }, {"--no-mouse"});
+    auto r = run(d, "", [] { answer = mouse::reset(); }, {"--no-mouse"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(answer, 0);
 }
@@ -155,22 +155,26 @@ TEST(Machine, RunErrorIsReportedAndBecomesTheExitStatus) {
     EXPECT_EQ(r.out.back(), '\n');
 }
 
+Micros g_fadeTime = 0;
 void retraceFade() {
     vga::adapter().setMode(vga::Mode::Planar16);
+    Micros start = runtime().now();
     for (int step = 0; step < 64; ++step) {
         while (!(vga::in8(0x3DA) & 8)) {
         }
         while (vga::in8(0x3DA) & 8) {
         }
     }
-    console::write("x");
+    g_fadeTime = runtime().now() - start;
 }
 
 TEST(Machine, RetraceLoopsFollowTheRefreshOnTheVirtualClock) {
     TempDir d;
     auto r = run(d, "", retraceFade);
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(runtime().now(), 0);  // the machine is gone; the fallback runtime answers
+    // 64 retraces of a 60 Hz picture: a little over a second of program time, reached quickly.
+    EXPECT_GT(g_fadeTime, 63 * 16600);
+    EXPECT_LT(g_fadeTime, 65 * 16700);
 }
 
 TEST(Machine, QuitEndsTheProgramLikeSwitchingOff) {

@@ -40,16 +40,17 @@ TEST(Script, BadLinesAreReportedWithFileAndLine) {
         const char* text;
         const char* error;
     };
-    for (Case c : {Case{"key\n", "f:1: key needs at least one key"},
-                   {"\nkey Foo\n", "f:2: unknown key 'Foo'"},
-                   {"type abc\n", "f:1: type needs a text in double quotes"},
-                   {"type \"€\"\n", "f:1: character without a code page 437 form in the text"},
-                   {"mouse 1\n", "f:1: mouse needs X and Y"},
-                   {"click middle\n", "f:1: click needs left or right, then optionally X Y"},
-                   {"wait -5\n", "f:1: wait needs milliseconds"},
-                   {"snapshot ../x\n", "f:1: snapshot needs a plain name (letters, digits, - _ .)"},
-                   {"snapshot /tmp/x\n", "f:1: snapshot needs a plain name (letters, digits, - _ .)"},
-                   {"jump\n", "f:1: unknown command 'jump'"}}) {
+    for (Case c :
+         {Case{"key\n", "f:1: key needs at least one key"},
+          {"\nkey Foo\n", "f:2: unknown key 'Foo'"},
+          {"type abc\n", "f:1: type needs a text in double quotes"},
+          {"type \"€\"\n", "f:1: character without a code page 437 form in the text"},
+          {"mouse 1\n", "f:1: mouse needs X and Y"},
+          {"click middle\n", "f:1: click needs left or right, then optionally X Y"},
+          {"wait -5\n", "f:1: wait needs milliseconds"},
+          {"snapshot ../x\n", "f:1: snapshot needs a plain name (letters, digits, - _ .)"},
+          {"snapshot /tmp/x\n", "f:1: snapshot needs a plain name (letters, digits, - _ .)"},
+          {"jump\n", "f:1: unknown command 'jump'"}}) {
         auto p = parse(c.text, "f");
         EXPECT_EQ(p.error, c.error) << c.text;
         EXPECT_TRUE(p.steps.empty());
@@ -57,8 +58,8 @@ TEST(Script, BadLinesAreReportedWithFileAndLine) {
 }
 
 TEST(Script, DescribeGivesALineThatParsesBackToTheSameKey) {
-    for (keyboard::Keystroke k : {keyboard::Keystroke{0, 0x48}, {13, 0x1C}, {'x', 0x2D}, {'"', 0},
-                                  {0x81, 0}}) {
+    for (keyboard::Keystroke k :
+         {keyboard::Keystroke{0, 0x48}, {13, 0x1C}, {'x', 0x2D}, {'"', 0}, {0x81, 0}}) {
         auto p = parse(describe(k), "r");
         ASSERT_EQ(p.error, "") << describe(k);
         EXPECT_EQ(std::get<KeyPress>(p.steps.at(0).action).key.ch, k.ch);
