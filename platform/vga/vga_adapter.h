@@ -76,7 +76,42 @@ class Adapter {
     // Refresh period of the current mode in microseconds (60 Hz graphics, 70 Hz text).
     int64_t refreshPeriod() const;
 
+    // Input status register 1 (port 0x3DA) at time `now`, without the flip-flop reset of a
+    // read: bit 3 vertical retrace, bit 0 display disabled (horizontal or vertical blanking).
+    uint8_t inputStatus(int64_t now) const;
+    bool inRetrace(int64_t now) const { return (inputStatus(now) & 0x08) != 0; }
+    // The first time >= `now` at which the vertical retrace is active, so a clock may jump
+    // there instead of polling towards it.
+    int64_t nextRetrace(int64_t now) const;
+
+    // Register files as the ports show them (snapshots, tests, the graphics library).
+    uint8_t sequencer(int index) const { return seq_[index & 7]; }
+    uint8_t graphics(int index) const { return index < 9 ? gc_[index] : 0xFF; }
+    uint8_t crtc(int index) const { return index < 0x19 ? crtc_[index] : 0xFF; }
+    uint8_t attribute(int index) const;
+
   private:
+    // Units of the adapter, one file each (vga_sequencer.cpp, vga_graphics.cpp, ...).
+    void writeSequencer(uint8_t value);
+    void writeGraphics(uint8_t value);
+    void writeAttribute(uint8_t value);
+    void writeDac(uint8_t value);
+    uint8_t readDac();
+    void writeCrtc(uint8_t value);
+    void resetRegisters(Mode mode);
+    void expandRegisters();
+    void loadDefaultDac(Mode mode);
+    void renderPlanar(host::Frame& out) const;
+    void renderLinear(host::Frame& out) const;
+    void renderText(host::Frame& out, int64_t now) const;
+    void paletteColours(std::array<uint32_t, 16>& colours) const;
+    uint32_t dacColour(uint8_t index) const;
+    bool pictureBlank() const;
+    int64_t textFrame(int64_t now) const;
+    bool textCursorShown() const;
+    bool textHasBlinkingCells() const;
+    void storePlanes(uint16_t offset, uint32_t value);
+
     Mode mode_ = Mode::Text80x25;
     std::array<std::array<uint8_t, kPlaneSize>, 4> planes_{};
     std::array<uint8_t, kLinearSize> linear_{};
@@ -97,7 +132,23 @@ class Adapter {
     uint16_t dacReadIndex_ = 0;   // entry * 3 + phase
     uint16_t dacWriteIndex_ = 0;  // entry * 3 + phase
     uint8_t dacPixelMask_ = 0xFF;
+    bool dacReading_ = false;  // the last index written was the read index (port 0x3C7 read)
+    uint8_t miscOutput_ = 0x63;
     uint64_t generation_ = 0;
+
+    // Registers expanded to one byte per plane when they are written, so that a memory access
+    // is a handful of 32-bit operations: byte k belongs to plane k.
+    uint32_t mapMask32_ = 0xFFFFFFFF;
+    uint32_t setReset32_ = 0;
+    uint32_t enableSetReset32_ = 0;
+    uint32_t colourCompare32_ = 0;
+    uint32_t colourDontCare32_ = 0xFFFFFFFF;
+    uint32_t bitMask32_ = 0xFFFFFFFF;
+    uint8_t rotate_ = 0;
+    uint8_t function_ = 0;  // 0 replace, 1 AND, 2 OR, 3 XOR
+    uint8_t writeMode_ = 0;
+    bool readMode1_ = false;
+    uint8_t readMap_ = 0;
 };
 
 // The adapter of the running machine, and the port and memory calls of the programs.
