@@ -54,6 +54,9 @@ void assign(File& f, std::string_view name);
 inline void assign(File& f, const platform::PString& name) {
     assign(f, name.view());
 }
+inline void assign(File& f, const char* name) {
+    assign(f, std::string_view(name));
+}
 // Opens an existing file with the file mode (a read-only file that refuses read/write access is
 // opened for reading: data on read-only media stays usable).
 void reset(File& f, uint16_t recSize = 128, Where where = Where::current());
@@ -97,6 +100,9 @@ struct TextFile {
 void assign(TextFile& f, std::string_view name);
 inline void assign(TextFile& f, const platform::PString& name) {
     assign(f, name.view());
+}
+inline void assign(TextFile& f, const char* name) {
+    assign(f, std::string_view(name));
 }
 void reset(TextFile& f, Where where = Where::current());    // for reading
 void rewrite(TextFile& f, Where where = Where::current());  // create or empty, for writing
