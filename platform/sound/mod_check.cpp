@@ -57,7 +57,8 @@ std::optional<ModLayout> checkModule(std::span<const uint8_t> data) {
         patternBytes = static_cast<size_t>(layout.patterns) * 64 * 4 * 4;
     } else {
         layout.patterns = highest + 1;
-        patternBytes = static_cast<size_t>(layout.patterns) * 64 * 4 * static_cast<size_t>(sig->channels);
+        patternBytes =
+            static_cast<size_t>(layout.patterns) * 64 * 4 * static_cast<size_t>(sig->channels);
     }
     size_t sampleBytes = 0;
     for (size_t i = 0; i < 31; ++i) {

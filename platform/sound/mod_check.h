@@ -14,9 +14,9 @@ namespace sound {
 constexpr size_t kMaxModuleBytes = 8u << 20;
 
 struct ModLayout {
-    int channels = 0;     // 4, 6 or 8
-    int patterns = 0;     // pattern blocks stored in the file
-    size_t size = 0;      // bytes the header, patterns and samples take
+    int channels = 0;  // 4, 6 or 8
+    int patterns = 0;  // pattern blocks stored in the file
+    size_t size = 0;   // bytes the header, patterns and samples take
 };
 
 // The layout when `data` is a module of the family ("M.K.", "M!K!", "FLT4", "4CHN", "6CHN",

@@ -134,7 +134,8 @@ Sample bassSample() {
 
 Sample chordSample() {
     std::vector<int8_t> d(32);
-    for (int i = 0; i < 32; ++i) d[i] = clip(i < 16 ? -100.0 + 200.0 * i / 16 : 100.0 - 200.0 * (i - 16) / 16);
+    for (int i = 0; i < 32; ++i)
+        d[i] = clip(i < 16 ? -100.0 + 200.0 * i / 16 : 100.0 - 200.0 * (i - 16) / 16);
     return looped("chord: triangle", d, 30);
 }
 
@@ -202,9 +203,9 @@ struct Harmony {
 };
 // A minor, F, C, G: one bar of 16 rows each.
 constexpr std::array<Harmony, 4> kChords = {{{"A-1", "A-2", "A-2", 0x37},
-                                           {"F-1", "F-2", "F-2", 0x47},
-                                           {"C-2", "C-3", "C-2", 0x47},
-                                           {"G-1", "G-2", "G-2", 0x47}}};
+                                             {"F-1", "F-2", "F-2", 0x47},
+                                             {"C-2", "C-3", "C-2", 0x47},
+                                             {"G-1", "G-2", "G-2", 0x47}}};
 
 void drums(Pattern& p, bool fillLastBar) {
     for (int bar = 0; bar < 4; ++bar) {
@@ -220,7 +221,8 @@ void drums(Pattern& p, bool fillLastBar) {
         set(p, r + 15, 0, HiHat, "C-3", 0xC, 0x10);
     }
     if (fillLastBar) {
-        for (int r = 56; r < 64; ++r) set(p, r, 0, Snare, "C-2", 0xC, static_cast<uint8_t>(0x18 + 5 * (r - 56)));
+        for (int r = 56; r < 64; ++r)
+            set(p, r, 0, Snare, "C-2", 0xC, static_cast<uint8_t>(0x18 + 5 * (r - 56)));
     }
 }
 
@@ -233,7 +235,8 @@ void bassAndChords(Pattern& p, bool sparse) {
             set(p, r + 8, 1, Bass, c.bassOctave, 0xC, 0x20);
         } else {
             static constexpr std::array<int, 8> rows = {0, 2, 4, 6, 8, 10, 12, 14};
-            for (int k : rows) set(p, r + k, 1, Bass, (k == 4 || k == 10) ? c.bassOctave : c.bassRoot);
+            for (int k : rows)
+                set(p, r + k, 1, Bass, (k == 4 || k == 10) ? c.bassOctave : c.bassRoot);
         }
         // The chord as a tracker arpeggio, re-struck every other row with a gentle decay.
         for (int k = 0; k < 16; ++k) {
@@ -245,19 +248,30 @@ void bassAndChords(Pattern& p, bool sparse) {
     }
 }
 
-struct Tone {
-    int row;
-    const char* name;
-    uint8_t effect = 0;
-    uint8_t param = 0;
-};
-
-void melody(Pattern& p, std::initializer_list<Tone> tones) {
-    for (const Tone& t : tones) {
-        if (t.name[0] == '\0')
-            fx(p, t.row, 3, t.effect, t.param);
-        else
-            set(p, t.row, 3, Lead, t.name, t.effect, t.param);
+// The lead written as a tracker shows it, one string of 16 rows per bar: "." is an empty row,
+// "A-2" a note, "A-2/310" a note with effect 3 and parameter 0x10, "/444" an effect alone.
+void lead(Pattern& p, std::initializer_list<std::string_view> bars) {
+    int row = 0;
+    for (std::string_view bar : bars) {
+        int first = row;
+        size_t i = 0;
+        while (i < bar.size()) {
+            size_t end = std::min(bar.find(' ', i), bar.size());
+            std::string_view token = bar.substr(i, end - i);
+            i = end + 1;
+            if (token.empty()) continue;
+            size_t slash = token.find('/');
+            std::string_view name = token.substr(0, slash);
+            if (!name.empty() && name != ".") set(p, row, 3, Lead, name);
+            if (slash != std::string_view::npos) {
+                std::string_view e = token.substr(slash + 1);
+                if (e.size() != 3) throw std::invalid_argument("bad effect");
+                unsigned v = static_cast<unsigned>(std::stoul(std::string(e), nullptr, 16));
+                fx(p, row, 3, static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v));
+            }
+            ++row;
+        }
+        if (row - first != 16) throw std::invalid_argument("a bar has 16 rows");
     }
 }
 
@@ -266,7 +280,7 @@ void melody(Pattern& p, std::initializer_list<Tone> tones) {
 Song demoSong() {
     Song song;
     song.title = "quelltakt gedudel";
-    song.samples = {leadSample(), bassSample(),  kickSample(),
+    song.samples = {leadSample(),  bassSample(),  kickSample(),
                     snareSample(), hihatSample(), chordSample()};
 
     Pattern intro{};
@@ -277,33 +291,26 @@ Song demoSong() {
     Pattern themeA{};
     drums(themeA, false);
     bassAndChords(themeA, false);
-    melody(themeA, {{0, "A-2"}, {4, "C-3"}, {6, "B-2"}, {8, "A-2"}, {12, "E-2"},
-                    {13, "", 0x4, 0x44}, {14, "", 0x4, 0x44}, {15, "", 0x4, 0x44},
-                    {16, "F-2"}, {18, "A-2"}, {20, "C-3"}, {24, "D-3"},
-                    {25, "", 0x4, 0x44}, {26, "", 0x4, 0x44}, {27, "", 0x4, 0x44},
-                    {30, "C-3"}, {32, "G-2"}, {36, "E-2"}, {38, "G-2"}, {40, "C-3"},
-                    {44, "B-2"}, {48, "B-2"}, {52, "G-2"}, {56, "D-2"}, {58, "G-2"},
-                    {60, "A-2", 0x3, 0x10}, {61, "", 0x3, 0x00}, {62, "", 0x4, 0x44},
-                    {63, "", 0x4, 0x44}});
+    lead(themeA, {"A-2 . . . C-3 . B-2 . A-2 . . . E-2 /444 /444 /444",
+                  "F-2 . A-2 . C-3 . . . D-3 /444 /444 /444 . . C-3 .",
+                  "G-2 . . . E-2 . G-2 . C-3 . . . B-2 . . .",
+                  "B-2 . . . G-2 . . . D-2 . G-2 . A-2/310 /300 /444 /444"});
 
     Pattern themeB{};
     drums(themeB, false);
     bassAndChords(themeB, false);
-    melody(themeB, {{0, "E-3"}, {2, "D-3"}, {4, "C-3"}, {6, "D-3"}, {8, "E-3"},
-                    {9, "", 0x4, 0x46}, {10, "", 0x4, 0x46}, {11, "", 0x4, 0x46},
-                    {14, "A-2"}, {16, "F-3"}, {20, "E-3"}, {22, "C-3"}, {24, "A-2"},
-                    {25, "", 0x4, 0x44}, {26, "", 0x4, 0x44}, {28, "C-3"},
-                    {32, "E-3"}, {34, "G-3"}, {36, "E-3"}, {38, "C-3"}, {40, "G-3"},
-                    {41, "", 0x4, 0x46}, {42, "", 0x4, 0x46}, {44, "E-3"},
-                    {48, "D-3"}, {52, "B-2"}, {56, "G-2"}, {57, "", 0x4, 0x44},
-                    {60, "A-2", 0x3, 0x10}, {61, "", 0x3, 0x00}, {62, "", 0x4, 0x44}});
+    lead(themeB, {"E-3 . D-3 . C-3 . D-3 . E-3 /446 /446 /446 . . A-2 .",
+                  "F-3 . . . E-3 . C-3 . A-2 /444 /444 . C-3 . . .",
+                  "E-3 . G-3 . E-3 . C-3 . G-3 /446 /446 . E-3 . . .",
+                  "D-3 . . . B-2 . . . G-2 /444 . . A-2/310 /300 /444 ."});
 
     Pattern breakdown{};
     bassAndChords(breakdown, true);
     drums(breakdown, true);
     for (int r = 0; r < 48; ++r) breakdown[r][0] = Cell{};  // drums only in the last bar
-    melody(breakdown, {{32, "E-3", 0xC, 0x18}, {40, "D-3", 0xC, 0x14}, {48, "B-2", 0xC, 0x10}});
-    fx(breakdown, 63, 3, 0xB, 0x00);  // back to the start of the order list
+    lead(breakdown, {". . . . . . . . . . . . . . . .", ". . . . . . . . . . . . . . . .",
+                     "E-3/C18 . . . . . . . D-3/C14 . . . . . . .",
+                     "B-2/C10 . . . . . . . . . . . . . . /B00"});  // B00: back to the start
 
     song.patterns = {intro, themeA, themeB, breakdown};
     song.order = {0, 1, 2, 1, 2, 3};

@@ -13,16 +13,16 @@ namespace sound::mod {
 constexpr int kChannels = 4;
 constexpr int kRows = 64;
 constexpr int kMaxSamples = 31;
-constexpr int kMaxPatterns = 64;          // the limit of the "M.K." signature
+constexpr int kMaxPatterns = 64;            // the limit of the "M.K." signature
 constexpr size_t kMaxSampleBytes = 131070;  // a 16-bit count of words
 
 struct Sample {
-    std::string name;           // up to 22 characters
-    std::vector<int8_t> data;   // signed 8-bit PCM; padded to an even length when written
-    uint8_t volume = 64;        // 0..64
-    int8_t finetune = 0;        // -8..7
-    uint32_t loopStart = 0;     // bytes, even
-    uint32_t loopLength = 0;    // bytes, even; 0 = no loop
+    std::string name;          // up to 22 characters
+    std::vector<int8_t> data;  // signed 8-bit PCM; padded to an even length when written
+    uint8_t volume = 64;       // 0..64
+    int8_t finetune = 0;       // -8..7
+    uint32_t loopStart = 0;    // bytes, even
+    uint32_t loopLength = 0;   // bytes, even; 0 = no loop
 };
 
 // One cell of a pattern. `sample` 0 keeps the channel's sample, `period` 0 plays no note.
@@ -36,10 +36,10 @@ struct Cell {
 using Pattern = std::array<std::array<Cell, kChannels>, kRows>;  // [row][channel]
 
 struct Song {
-    std::string title;  // up to 20 characters
-    std::vector<Sample> samples;   // sample 1 is samples[0]
+    std::string title;            // up to 20 characters
+    std::vector<Sample> samples;  // sample 1 is samples[0]
     std::vector<Pattern> patterns;
-    std::vector<uint8_t> order;    // 1..128 pattern numbers
+    std::vector<uint8_t> order;  // 1..128 pattern numbers
     uint8_t restart = 0x7F;
 };
 

@@ -26,12 +26,12 @@ struct DeviceSound {
     int stereoSeparation;  // percent
 };
 constexpr std::array<DeviceSound, 6> kDeviceSound = {{
-    {XMP_INTERP_NEAREST, 0},   // 1 PC speaker
-    {XMP_INTERP_NEAREST, 0},   // 2 DAC on the printer port
-    {XMP_INTERP_LINEAR, 70},   // 3 Sound Blaster, types 1..3
-    {XMP_INTERP_LINEAR, 70},   // 4 Sound Blaster, types 4..8
-    {XMP_INTERP_LINEAR, 70},   // 5 as 4
-    {XMP_INTERP_SPLINE, 70},   // 6 Gravis Ultrasound
+    {XMP_INTERP_NEAREST, 0},  // 1 PC speaker
+    {XMP_INTERP_NEAREST, 0},  // 2 DAC on the printer port
+    {XMP_INTERP_LINEAR, 70},  // 3 Sound Blaster, types 1..3
+    {XMP_INTERP_LINEAR, 70},  // 4 Sound Blaster, types 4..8
+    {XMP_INTERP_LINEAR, 70},  // 5 as 4
+    {XMP_INTERP_SPLINE, 70},  // 6 Gravis Ultrasound
 }};
 
 // The player's whole state. Fields the audio thread reads (`ctx` while `playing`, `playing`,
@@ -105,7 +105,8 @@ void notLoaded(const PString& name, std::string_view why) {
 void render(std::span<int16_t> out) {
     // Called with the sink's lock held.
     if (!g.playing || !g.ctx ||
-        xmp_play_buffer(g.ctx, out.data(), static_cast<int>(out.size() * sizeof(int16_t)), 0) != 0) {
+        xmp_play_buffer(g.ctx, out.data(), static_cast<int>(out.size() * sizeof(int16_t)), 0) !=
+            0) {
         std::fill(out.begin(), out.end(), int16_t{0});
         return;
     }
@@ -115,7 +116,8 @@ void render(std::span<int16_t> out) {
     size_t frames = out.size() / 2;
     if (start != 1.0f || target != 1.0f) {
         for (size_t i = 0; i < frames; ++i) {
-            float k = start + (target - start) * static_cast<float>(i + 1) / static_cast<float>(frames);
+            float k =
+                start + (target - start) * static_cast<float>(i + 1) / static_cast<float>(frames);
             out[2 * i] = static_cast<int16_t>(std::lround(out[2 * i] * k));
             out[2 * i + 1] = static_cast<int16_t>(std::lround(out[2 * i + 1] * k));
         }
@@ -129,7 +131,8 @@ void render(std::span<int16_t> out) {
 std::optional<uint32_t> decimal(std::string_view s, uint32_t max) {
     uint32_t v = 0;
     auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (ec != std::errc() || end != s.data() + s.size() || s.empty() || v > max) return std::nullopt;
+    if (ec != std::errc() || end != s.data() + s.size() || s.empty() || v > max)
+        return std::nullopt;
     return v;
 }
 
@@ -352,7 +355,7 @@ void setMessagesOn(bool on) {
 
 PlayerStatus status() {
     SinkLock lock;
-    return PlayerStatus{g.device, g.port,    g.irq,         g.dma,     g.configured,
+    return PlayerStatus{g.device,   g.port,   g.irq,         g.dma,     g.configured,
                         g.musicOff, g.loaded, g.deviceReady, g.playing, g.volume};
 }
 

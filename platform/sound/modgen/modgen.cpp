@@ -7,8 +7,9 @@
 
 int main(int argc, char** argv) {
     if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-        std::printf("usage: nk96-modgen OUT.mod\n"
-                    "Writes the 4-channel ProTracker module the sample issue plays.\n");
+        std::printf(
+            "usage: nk96-modgen OUT.mod\n"
+            "Writes the 4-channel ProTracker module the sample issue plays.\n");
         return 0;
     }
     if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
@@ -21,7 +22,8 @@ int main(int argc, char** argv) {
     }
     std::vector<uint8_t> bytes = sound::mod::demoModule();
     std::ofstream out(argv[1], std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
     out.close();
     if (!out) {
         std::fprintf(stderr, "nk96-modgen: cannot write %s\n", argv[1]);

@@ -91,9 +91,8 @@ TEST(ModWriter, RefusesWhatTheFormatCannotHold) {
 
 TEST(ModCheck, AcceptsEveryFamilySignatureWithItsChannelCount) {
     std::vector<uint8_t> m = mod::demoModule();
-    const std::pair<const char*, int> tags[] = {{"M.K.", 4}, {"M!K!", 4}, {"FLT4", 4},
-                                                {"4CHN", 4}, {"6CHN", 6}, {"FLT8", 8},
-                                                {"OCTA", 8}, {"8CHN", 8}};
+    const std::pair<const char*, int> tags[] = {{"M.K.", 4}, {"M!K!", 4}, {"FLT4", 4}, {"4CHN", 4},
+                                                {"6CHN", 6}, {"FLT8", 8}, {"OCTA", 8}, {"8CHN", 8}};
     for (auto [tag, channels] : tags) {
         std::vector<uint8_t> d = m;
         std::memcpy(d.data() + 1080, tag, 4);

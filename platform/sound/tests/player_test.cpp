@@ -103,9 +103,9 @@ TEST_F(Player, PlaysFromStartUntilStopAndFree) {
     startDemo();
     passMs(2000);
     ASSERT_EQ(heard().size(), size_t{2} * kRate * 2);
-    EXPECT_GT(peak(heard(), 0, 250), 2000);    // the kick on the first row
+    EXPECT_GT(peak(heard(), 0, 250), 2000);  // the kick on the first row
     EXPECT_GT(peak(heard(), 1000, 2000), 2000);
-    EXPECT_TRUE(messages_.empty());            // the player's own messages are off by default
+    EXPECT_TRUE(messages_.empty());  // the player's own messages are off by default
 
     PlayerStop();
     EXPECT_FALSE(sink_.isOpen());
@@ -138,9 +138,9 @@ TEST_F(Player, FadeOutRampLeavesTheEndSilent) {
     EXPECT_GT(before, 2000);
     EXPECT_LT(lateRamp, earlyRamp / 3);
     EXPECT_EQ(peak(heard(), 1000 + 64 * 22 + 30, 3408), 0);  // the last part is silent
-    EXPECT_TRUE(status().playing);                        // silent, but still playing
+    EXPECT_TRUE(status().playing);                           // silent, but still playing
 
-    EXPECT_EQ(PlayerSetVolume(255), 0);  // only asks
+    EXPECT_EQ(PlayerSetVolume(255), 0);   // only asks
     EXPECT_EQ(PlayerSetVolume(200), 63);  // above the range counts as full volume
     passMs(500);
     EXPECT_GT(peak(heard(), 3500, 3908), 1000);
@@ -246,7 +246,8 @@ TEST_F(Player, TruncatedModulesAreRefused) {
     for (size_t n : {size_t{0}, size_t{1}, size_t{1083}, size_t{1084}, size_t{1085},
                      size_t{1084 + 1024}, m.size() / 2, m.size() - 1}) {
         SCOPED_TRACE(n);
-        writeFile("data/Zwischli.dat", std::vector<uint8_t>(m.begin(), m.begin() + static_cast<ptrdiff_t>(n)));
+        writeFile("data/Zwischli.dat",
+                  std::vector<uint8_t>(m.begin(), m.begin() + static_cast<ptrdiff_t>(n)));
         EXPECT_FALSE(PlayerLoadModule("data\\Zwischli.dat"));
         EXPECT_TRUE(status().musicOff);
         PlayerInitDevice();
@@ -317,13 +318,13 @@ TEST_F(Player, ConfigureWritesTheDeviceVariableThenReadsTheEnvironment) {
         {"DAC", 2, 378, 0, 0, "DAC", nullptr, "378", 378, 0, 0},
         {"DAC port 0", 2, 0, 0, 0, "DAC", nullptr, nullptr, 0, 0, 0},
         {"speaker", 1, 220, 5, 1, "BLASTER", nullptr, nullptr, 220, 5, 1},
-        {"GUS, old value kept from its fourth character", 6, 240, 0, 0, "ULTRASND",
-         "220,1,1,11,7", "240,1,1,11,7", 240, 11, 1},
-        {"GUS without an old value", 6, 260, 3, 2, "ULTRASND", nullptr, "260", 260, 3, 2},
-        {"GUS keeps at most 15 characters", 6, 210, 0, 0, "ULTRASND",
-         "220,5,6,12,15,MORE,AND,MORE", "210,5,6,12,15,MORE", 210, 12, 5},
-        {"GUS: no card answers at 300", 6, 300, 0, 0, "ULTRASND", "240,1,1,11,7",
+        {"GUS, old value kept from its fourth character", 6, 240, 0, 0, "ULTRASND", "220,1,1,11,7",
          "240,1,1,11,7", 240, 11, 1},
+        {"GUS without an old value", 6, 260, 3, 2, "ULTRASND", nullptr, "260", 260, 3, 2},
+        {"GUS keeps at most 15 characters", 6, 210, 0, 0, "ULTRASND", "220,5,6,12,15,MORE,AND,MORE",
+         "210,5,6,12,15,MORE", 210, 12, 5},
+        {"GUS: no card answers at 300", 6, 300, 0, 0, "ULTRASND", "240,1,1,11,7", "240,1,1,11,7",
+         240, 11, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -334,8 +335,8 @@ TEST_F(Player, ConfigureWritesTheDeviceVariableThenReadsTheEnvironment) {
         uint16_t device = c.device, port = c.port;
         uint8_t irq = c.irq, dma = c.dma;
         PlayerConfigure(device, port, irq, dma);
-        EXPECT_EQ(dos::getEnv(c.variable), c.after ? std::optional<std::string>(c.after)
-                                                   : std::nullopt);
+        EXPECT_EQ(dos::getEnv(c.variable),
+                  c.after ? std::optional<std::string>(c.after) : std::nullopt);
         EXPECT_EQ(device, c.device);
         EXPECT_EQ(port, c.wantPort);
         EXPECT_EQ(irq, c.wantIrq);
