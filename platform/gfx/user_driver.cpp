@@ -23,8 +23,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
-#include <cstring>
 
 #include "platform/gfx/graph.h"
 
@@ -101,7 +99,9 @@ int parseDriverFile(std::span<const uint8_t> bytes, DriverInfo& out) {
                 return grInvalidDriver;
             break;
         }
-        if (!std::isupper(c) && !std::isdigit(c) && c != '_' && c != '-') return grInvalidDriver;
+        bool letter = c >= 'A' && c <= 'Z';
+        bool digit = c >= '0' && c <= '9';
+        if (!letter && !digit && c != '_' && c != '-') return grInvalidDriver;
         info.name += static_cast<char>(c);
     }
     if (info.name.empty()) return grInvalidDriver;
@@ -128,7 +128,7 @@ std::vector<uint8_t> buildDriverFile(const DriverInfo& info) {
     put16(b, static_cast<uint16_t>(kHeaderSize + kModeSize * count + 4));
     for (size_t i = 0; i < kNameSize; ++i) {
         char c = i < info.name.size() ? info.name[i] : '\0';
-        b.push_back(static_cast<uint8_t>(std::toupper(static_cast<unsigned char>(c))));
+        b.push_back(static_cast<uint8_t>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c));
     }
     b.push_back(static_cast<uint8_t>(count));
     b.push_back(0);
