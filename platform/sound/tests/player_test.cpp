@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 
@@ -55,12 +56,15 @@ class Player : public testing::Test {
         system_ = std::make_unique<dos::System>(options);
         scopedSystem_ = std::make_unique<dos::ScopedSystem>(*system_);
         resetPlayer();
-        sink_.keepSamples(true);
-        setAudioSink(&sink_);
+        // As with --headless --wav: rendered on the virtual clock and written to a file.
+        sink_ = std::make_unique<host::headless::WavSink>(dir_ / "music.wav");
+        sink_->keepSamples(true);
+        setAudioSink(sink_.get());
         setMessageSink([this](std::string_view s) { messages_ += s; });
     }
     void TearDown() override {
         resetPlayer();
+        sink_.reset();
         scopedSystem_.reset();
         system_.reset();
         fs::remove_all(dir_);
@@ -85,16 +89,16 @@ class Player : public testing::Test {
     }
     void passMs(int ms) {
         clock_.advance(ms * 1000);
-        sink_.advance(clock_.now());
+        sink_->advance(clock_.now());
     }
-    const std::vector<int16_t>& heard() const { return sink_.samples(); }
+    const std::vector<int16_t>& heard() const { return sink_->samples(); }
 
     platform::ManualRuntime clock_;
     platform::ScopedRuntime scopedClock_{clock_};
     fs::path dir_;
     std::unique_ptr<dos::System> system_;
     std::unique_ptr<dos::ScopedSystem> scopedSystem_;
-    host::headless::WavSink sink_;
+    std::unique_ptr<host::headless::WavSink> sink_;
     std::string messages_;
 };
 
@@ -108,7 +112,7 @@ TEST_F(Player, PlaysFromStartUntilStopAndFree) {
     EXPECT_TRUE(messages_.empty());  // the player's own messages are off by default
 
     PlayerStop();
-    EXPECT_FALSE(sink_.isOpen());
+    EXPECT_FALSE(sink_->isOpen());
     EXPECT_FALSE(status().playing);
     EXPECT_FALSE(status().deviceReady);
     EXPECT_TRUE(status().loaded);
@@ -120,7 +124,20 @@ TEST_F(Player, PlaysFromStartUntilStopAndFree) {
     PlayerStop();
     PlayerFree();
     PlayerStart();
-    EXPECT_FALSE(sink_.isOpen());
+    EXPECT_FALSE(sink_->isOpen());
+
+    // The WAV file holds what was played, from the start on.
+    std::vector<int16_t> played = heard();
+    setAudioSink(nullptr);
+    sink_.reset();
+    std::ifstream wav(dir_ / "music.wav", std::ios::binary);
+    std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(wav),
+                               std::istreambuf_iterator<char>()};
+    ASSERT_EQ(bytes.size(), 44 + 2 * played.size());
+    size_t differ = 0;
+    for (size_t i = 0; i < played.size(); ++i)
+        differ += static_cast<int16_t>(bytes[44 + 2 * i] | bytes[45 + 2 * i] << 8) != played[i];
+    EXPECT_EQ(differ, 0u);
 }
 
 TEST_F(Player, FadeOutRampLeavesTheEndSilent) {
@@ -150,7 +167,7 @@ TEST_F(Player, EveryDeviceTypePlaysThroughTheSink) {
     for (uint16_t device = 1; device <= 6; ++device) {
         SCOPED_TRACE(device);
         resetPlayer();
-        setAudioSink(&sink_);
+        setAudioSink(sink_.get());
         size_t from = heard().size();
         startDemo(device);
         passMs(300);
@@ -167,7 +184,7 @@ TEST_F(Player, MissingModuleTurnsEveryLaterCallIntoNothing) {
     EXPECT_TRUE(status().musicOff);
     EXPECT_FALSE(PlayerInitDevice());
     PlayerStart();
-    EXPECT_FALSE(sink_.isOpen());
+    EXPECT_FALSE(sink_->isOpen());
     EXPECT_EQ(PlayerSetVolume(30), 30);  // the fade still calls it; harmless
     passMs(1000);
     PlayerStop();
@@ -220,7 +237,7 @@ TEST_F(Player, DeviceThatCannotOpenEndsTheProgramWithTheFailureText) {
     ASSERT_NE(failure, std::string::npos) << messages_;
     EXPECT_LT(banner, failure);
     EXPECT_FALSE(status().playing);
-    setAudioSink(&sink_);
+    setAudioSink(sink_.get());
 }
 
 TEST_F(Player, NoDriverForTheDeviceTypeIsTheSameFailure) {
@@ -231,7 +248,7 @@ TEST_F(Player, NoDriverForTheDeviceTypeIsTheSameFailure) {
         ASSERT_TRUE(PlayerLoadModule("data\\Zwischli.dat"));
         EXPECT_FALSE(PlayerInitDevice());
         EXPECT_THROW(PlayerStart(), platform::ProgramExit);
-        EXPECT_FALSE(sink_.isOpen());
+        EXPECT_FALSE(sink_->isOpen());
     }
 }
 
@@ -252,7 +269,7 @@ TEST_F(Player, TruncatedModulesAreRefused) {
         EXPECT_TRUE(status().musicOff);
         PlayerInitDevice();
         PlayerStart();
-        EXPECT_FALSE(sink_.isOpen());
+        EXPECT_FALSE(sink_->isOpen());
         PlayerStop();
         PlayerFree();
     }
