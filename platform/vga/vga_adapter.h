@@ -86,8 +86,12 @@ class Adapter {
 
     // Register files as the ports show them (snapshots, tests, the graphics library).
     uint8_t sequencer(int index) const { return seq_[index & 7]; }
-    uint8_t graphics(int index) const { return index < 9 ? gc_[index] : 0xFF; }
-    uint8_t crtc(int index) const { return index < 0x19 ? crtc_[index] : 0xFF; }
+    uint8_t graphics(int index) const {
+        return static_cast<unsigned>(index) < gc_.size() ? gc_[index] : 0xFF;
+    }
+    uint8_t crtc(int index) const {
+        return static_cast<unsigned>(index) < crtc_.size() ? crtc_[index] : 0xFF;
+    }
     uint8_t attribute(int index) const;
 
   private:

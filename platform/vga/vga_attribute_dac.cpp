@@ -95,6 +95,7 @@ void Adapter::writeAttribute(uint8_t value) {
 }
 
 uint8_t Adapter::attribute(int index) const {
+    if (index < 0) return 0x00;
     if (index < 16) return attrPalette_[index];
     if (index < 0x15) return attrOther_[index - 16];
     return 0x00;

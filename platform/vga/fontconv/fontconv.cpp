@@ -7,6 +7,7 @@
 // NOTE is one line for the generated file's header (where the fonts came from). The files must
 // be uncompressed (regenerate.sh unpacks them).
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -172,6 +173,22 @@ bool turnTriangle(const std::vector<Font>& fonts, char32_t u, int height, uint8_
     return true;
 }
 
+// A code point written as 1 to 6 hex digits.
+std::optional<char32_t> parseCode(const std::string& hex) {
+    if (hex.empty() || hex.size() > 6) return std::nullopt;
+    char32_t v = 0;
+    for (char ch : hex) {
+        const int d = std::isdigit(static_cast<unsigned char>(ch)) ? ch - '0'
+                      : std::isxdigit(static_cast<unsigned char>(ch))
+                          ? std::tolower(static_cast<unsigned char>(ch)) - 'a' + 10
+                          : -1;
+        if (d < 0) return std::nullopt;
+        v = v * 16 + static_cast<char32_t>(d);
+    }
+    if (v > 0x10FFFF) return std::nullopt;
+    return v;
+}
+
 std::string label(char32_t u) {
     char b[16];
     std::snprintf(b, sizeof b, "U+%04X", static_cast<unsigned>(u));
@@ -271,13 +288,12 @@ int main(int argc, char** argv) {
                     if (end == std::string::npos) end = list.size();
                     const std::string item = list.substr(at, end - at);
                     const size_t dash = item.find('-');
-                    const unsigned long lo = std::stoul(item.substr(0, dash), nullptr, 16);
-                    const unsigned long hi = dash == std::string::npos
-                                                 ? lo
-                                                 : std::stoul(item.substr(dash + 1), nullptr, 16);
-                    if (hi < lo || hi > 0x10FFFF) throw std::runtime_error("bad range " + item);
-                    for (unsigned long u = lo; u <= hi; ++u)
-                        from16.insert(static_cast<char32_t>(u));
+                    const auto lo = parseCode(item.substr(0, dash));
+                    const auto hi =
+                        dash == std::string::npos ? lo : parseCode(item.substr(dash + 1));
+                    if (!lo || !hi || *hi < *lo)
+                        throw std::runtime_error("--from16: bad code point or range: " + item);
+                    for (char32_t u = *lo; u <= *hi; ++u) from16.insert(u);
                     at = end + 1;
                 }
             } else if (a == "--font14") {
@@ -318,7 +334,7 @@ int main(int argc, char** argv) {
         std::fprintf(out, "// clang-format on\n\n}  // namespace vga::fonts\n");
         if (std::fclose(out) != 0)
             throw std::runtime_error(std::string(argv[1]) + ": write failed");
-    } catch (const std::exception& e) {  // includes std::stoul's complaints about bad numbers
+    } catch (const std::exception& e) {
         std::fprintf(stderr, "vga_fontconv: %s\n", e.what());
         return 1;
     }
