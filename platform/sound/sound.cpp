@@ -96,6 +96,7 @@ void notLoaded(const PString& name, std::string_view why) {
     say("\a ■ Filename ");
     if (g.messageSink) g.messageSink(name.view());
     say(why);
+    // "Continueing" is the player's own spelling of the line; kept as it is.
     say("\a\r\n ∙ Continueing without using music !\r\n");
     platform::runtime().delay(1'000'000);
 }
