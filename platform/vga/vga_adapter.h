@@ -47,8 +47,12 @@ class Adapter {
         return std::span<const uint8_t, kPlaneSize>(planes_[k]);
     }
     std::span<uint8_t, kLinearSize> linear() { return std::span<uint8_t, kLinearSize>(linear_); }
+    std::span<const uint8_t, kLinearSize> linear() const {
+        return std::span<const uint8_t, kLinearSize>(linear_);
+    }
     // Text mode memory at segment 0xB800: 80x25 cells of character and attribute.
     std::span<uint8_t, 4000> text() { return std::span<uint8_t, 4000>(text_); }
+    std::span<const uint8_t, 4000> text() const { return std::span<const uint8_t, 4000>(text_); }
 
     // 256 x (r, g, b), 6-bit values.
     const std::array<uint8_t, 768>& dac() const { return dac_; }
