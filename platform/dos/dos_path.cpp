@@ -87,15 +87,36 @@ bool findEntry(const fs::path& dir, const std::string& comp, fs::path& found) {
     return have;
 }
 
+}  // namespace
+
 // Symbolic links are followed only when they stay on the drive.
-bool stays(const fs::path& root, const fs::path& entry) {
+bool staysOnDrive(const fs::path& root, const fs::path& entry) {
     std::error_code ec;
     if (!fs::is_symlink(fs::symlink_status(entry, ec))) return !ec;
     fs::path target = fs::canonical(entry, ec);
     return !ec && inside(root, target);
 }
 
-}  // namespace
+bool isValidName(std::string_view comp) {
+    if (comp.empty() || allDots(comp) || comp.back() == '.') return false;
+    for (char c : comp)
+        if (c == '\\' || c == '/' || illegalInName(static_cast<uint8_t>(c), false)) return false;
+    return true;
+}
+
+uint16_t resolveDirectory(const fs::path& root, const std::vector<std::string>& dirs,
+                          fs::path& out) {
+    std::error_code ec;
+    fs::path dir = root;
+    for (const std::string& comp : dirs) {
+        fs::path next;
+        if (!findEntry(dir, comp, next) || !fs::is_directory(next, ec)) return kErrPathNotFound;
+        if (!staysOnDrive(root, next)) return kErrAccessDenied;
+        dir = next;
+    }
+    out = dir;
+    return kOk;
+}
 
 uint8_t upperCase(uint8_t c) {
     if (c >= 'a' && c <= 'z') return static_cast<uint8_t>(c - 32);
@@ -193,19 +214,10 @@ ResolvedName resolveName(const fs::path& root, std::string_view dosName, NameUse
         r.error = p.error;
         return r;
     }
-    std::error_code ec;
-    fs::path dir = root;
-    for (const std::string& comp : p.dirs) {
-        fs::path next;
-        if (!findEntry(dir, comp, next) || !fs::is_directory(next, ec)) {
-            r.error = kErrPathNotFound;
-            return r;
-        }
-        if (!stays(root, next)) {
-            r.error = kErrAccessDenied;
-            return r;
-        }
-        dir = next;
+    fs::path dir;
+    if (uint16_t e = resolveDirectory(root, p.dirs, dir)) {
+        r.error = e;
+        return r;
     }
     r.device = p.device;
     if (p.device != Device::None) return r;
@@ -220,12 +232,13 @@ ResolvedName resolveName(const fs::path& root, std::string_view dosName, NameUse
         r.host = dir / pathFromDos(p.leaf);
         return r;
     }
-    if (!stays(root, entry)) {
+    if (!staysOnDrive(root, entry)) {
         r.error = kErrAccessDenied;
         return r;
     }
     r.host = entry;
     r.exists = true;
+    std::error_code ec;
     r.isDirectory = fs::is_directory(entry, ec);
     return r;
 }

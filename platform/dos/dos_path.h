@@ -49,6 +49,17 @@ struct ResolvedName {
 // a new file with the name as given).
 ResolvedName resolveName(const std::filesystem::path& root, std::string_view dosName, NameUse use);
 
+// A name a directory entry can have in DOS: no separators, wildcards or other refused
+// characters, not only dots, no trailing dot.
+bool isValidName(std::string_view component);
+
+// The host folder of the directories `dirs` (already normalised, see ParsedName), or 3.
+uint16_t resolveDirectory(const std::filesystem::path& root, const std::vector<std::string>& dirs,
+                          std::filesystem::path& out);
+
+// False for a symbolic link whose target is missing or lies outside `root`.
+bool staysOnDrive(const std::filesystem::path& root, const std::filesystem::path& entry);
+
 // Upper case as the DOS kernel folds names (code page 437: ASCII letters and the accented
 // letters that have a capital form in the code page).
 uint8_t upperCase(uint8_t c);
