@@ -221,3 +221,38 @@ TEST(Heap, ReleaseWithTheWrongSizeOrPointerIsReported) {
 
 }  // namespace
 }  // namespace dos::test
+
+namespace dos::test {
+namespace {
+
+class SmallHeapSystem : public DriveTest {
+  protected:
+    SmallHeapSystem() : DriveTest(4096) {}
+};
+
+TEST_F(SmallHeapSystem, FreeFunctionsReachTheInstalledSystem) {
+    ::setenv("QT_DOS_HOST_ONLY", "1", 1);
+    EXPECT_FALSE(getEnv("QT_DOS_HOST_ONLY"));  // the host's environment is not the program's
+    EXPECT_TRUE(setEnv("ultrasnd", "240,1,1,11,5"));
+    EXPECT_EQ(system_->environment().get("ULTRASND"), "240,1,1,11,5");
+    unsetEnv("ULTRASND");
+    EXPECT_FALSE(getEnv("ULTRASND"));
+    ::unsetenv("QT_DOS_HOST_ONLY");
+
+    EXPECT_EQ(maxAvail(), 4096u);
+    void* p = allocate(30000 / 10);
+    EXPECT_EQ(memAvail(), 4096u - 3000);
+    EXPECT_EQ(runErrorOf([] { allocate(1100); }), kRtlHeapOverflow);
+    free(p, 3000);
+    EXPECT_EQ(maxAvail(), 4096u);
+
+    try {
+        dos::exit(7);
+        ADD_FAILURE() << "exit returned";
+    } catch (const platform::ProgramExit& e) {
+        EXPECT_EQ(e.status, 7);
+    }
+}
+
+}  // namespace
+}  // namespace dos::test
