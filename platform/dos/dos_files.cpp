@@ -1,6 +1,8 @@
 #include "platform/dos/dos_files.h"
 
 #include <algorithm>
+#include <stdexcept>
+#include <string>
 
 #include "platform/core/runtime.h"
 
@@ -69,11 +71,11 @@ uint16_t position(Handle h, uint32_t& pos) {
 
 }  // namespace
 
-IoCheckOff::IoCheckOff() {
-    ++state().uncheckedDepth;
+IoCheckOff::IoCheckOff() : state_(&state()) {
+    ++state_->uncheckedDepth;
 }
 IoCheckOff::~IoCheckOff() {
-    --state().uncheckedDepth;
+    --state_->uncheckedDepth;
 }
 
 uint16_t ioResult() {

@@ -11,7 +11,6 @@
 
 #include <array>
 #include <cstdint>
-#include <cstring>
 #include <source_location>
 #include <string>
 #include <string_view>
@@ -31,6 +30,9 @@ class IoCheckOff {
     ~IoCheckOff();
     IoCheckOff(const IoCheckOff&) = delete;
     IoCheckOff& operator=(const IoCheckOff&) = delete;
+
+  private:
+    PascalState* state_;  // of the System installed when the guard began
 };
 
 // The pending I/O error (0 if none), cleared by reading it.
