@@ -309,7 +309,7 @@ uint16_t readChars(TextFile& f, platform::PString& s, uint8_t maxLen) {
     uint16_t error = 0;
     while (s.size() < maxLen) {
         int c = peekByte(f, error);
-        if (c < 0 || c == kCR || c == kLF || c == kCtrlZ) break;
+        if (c < 0 || c == kCR || c == kCtrlZ || (c == kLF && f.lineEnds == LineEnds::Any)) break;
         s += static_cast<char>(c);
         ++f.bufPos;
     }
@@ -323,7 +323,7 @@ uint16_t skipLine(TextFile& f) {
         int c = peekByte(f, error);
         if (c < 0 || c == kCtrlZ) return error;  // Ctrl-Z stays: the file remains at its end
         ++f.bufPos;
-        if (c == kLF) return kOk;
+        if (c == kLF && f.lineEnds == LineEnds::Any) return kOk;
         if (c == kCR) {
             if (peekByte(f, error) == kLF) ++f.bufPos;
             return error;
@@ -436,7 +436,7 @@ bool eoln(TextFile& f, Where where) {
         if (uint16_t e = needInput(f.mode)) return e;
         uint16_t error = 0;
         int c = peekByte(f, error);
-        atEnd = c < 0 || c == kCtrlZ || c == kCR || c == kLF;
+        atEnd = c < 0 || c == kCtrlZ || c == kCR || (c == kLF && f.lineEnds == LineEnds::Any);
         return error;
     });
     return atEnd;

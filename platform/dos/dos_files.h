@@ -88,10 +88,16 @@ void close(File& f, Where where = Where::current());
 void rename(File& f, std::string_view newName, Where where = Where::current());
 void erase(File& f, Where where = Where::current());
 
-// A text file: a line ends at CR, CR LF or LF; a Ctrl-Z (0x1A) ends the file. Lines are
-// written with CR LF.
+// How a text file being read ends its lines. Dos: at a CR, and an LF directly after the CR
+// belongs to the line end; any other LF is an ordinary character of the line (the Pascal run
+// time's rule, which the programs' data files rely on). Any: a lone LF ends a line as well,
+// for text that may come from other systems.
+enum class LineEnds : uint8_t { Dos, Any };
+
+// A text file: a Ctrl-Z (0x1A) ends the file when reading; lines are written with CR LF.
 struct TextFile {
     std::string name;
+    LineEnds lineEnds = LineEnds::Dos;
     FileMode mode = FileMode::Unassigned;
     Handle handle = 0;
     std::array<uint8_t, 128> buffer{};

@@ -14,8 +14,10 @@ namespace {
 using platform::PString;
 using PascalFiles = DriveTest;
 
-std::vector<std::string> textLines(const std::string& path, uint8_t maxLen = 255) {
+std::vector<std::string> textLines(const std::string& path, uint8_t maxLen = 255,
+                                   LineEnds ends = LineEnds::Dos) {
     TextFile t;
+    t.lineEnds = ends;
     assign(t, path);
     reset(t);
     std::vector<std::string> lines;
@@ -28,26 +30,28 @@ std::vector<std::string> textLines(const std::string& path, uint8_t maxLen = 255
     return lines;
 }
 
-TEST_F(PascalFiles, TextLinesEndAtCrCrLfOrLfAndTheFileAtCtrlZ) {
+TEST_F(PascalFiles, TextLinesEndAtCrOrCrLfAndTheFileAtCtrlZ) {
     using L = std::vector<std::string>;
     struct Case {
         std::string bytes;
-        L lines;
+        L dos;  // lines with the DOS rule
+        L any;  // lines when a lone LF also ends a line
     };
     for (const Case& c : {
-             Case{"a\r\nb\r\n", L{"a", "b"}},
-             {"a\rb\r", {"a", "b"}},
-             {"a\nb", {"a", "b"}},
-             {"a\r\n\r\nb", {"a", "", "b"}},
-             {"\r\n\n", {"", ""}},
-             {"\n\r", {"", ""}},
-             {"a\x1Az\r\n", {"a"}},
-             {"a\r\n\x1A\r\nb", {"a"}},
-             {"", {}},
-             {"a\tb\x01\xE1\r\n", {"a\tb\x01\xE1"}},  // no character is interpreted
+             Case{"a\r\nb\r\n", L{"a", "b"}, L{"a", "b"}},
+             {"a\rb\r", {"a", "b"}, {"a", "b"}},
+             {"a\nb", {"a\nb"}, {"a", "b"}},
+             {"a\r\n\r\nb", {"a", "", "b"}, {"a", "", "b"}},
+             {"\r\n\n", {"", "\n"}, {"", ""}},
+             {"\n\r", {"\n"}, {"", ""}},
+             {"a\x1Az\r\n", {"a"}, {"a"}},
+             {"a\r\n\x1A\r\nb", {"a"}, {"a"}},
+             {"", {}, {}},
+             {"a\tb\x01\xE1\r\n", {"a\tb\x01\xE1"}, {"a\tb\x01\xE1"}},  // nothing interpreted
          }) {
         put("t.txt", c.bytes);
-        EXPECT_EQ(textLines("T.TXT"), c.lines) << testing::PrintToString(c.bytes);
+        EXPECT_EQ(textLines("T.TXT"), c.dos) << testing::PrintToString(c.bytes);
+        EXPECT_EQ(textLines("T.TXT", 255, LineEnds::Any), c.any) << testing::PrintToString(c.bytes);
     }
 }
 
