@@ -32,8 +32,11 @@ constexpr Micros kPollStep = 2;
 constexpr Micros kSettleAfterNotice = 100'000;
 constexpr Micros kSettleUnnoticed = 5'000'000;
 
-// Ends a run that cannot go on: a headless script used up while the program waits for input.
-struct ScriptEnded {};
+// Ends a run that cannot go on: a headless script used up (or, with `stdinEnded`, the input of
+// a pipe at its end) while the program waits for input.
+struct ScriptEnded {
+    bool stdinEnded = false;
+};
 // The window was closed or the script said quit: the PC is switched off.
 struct PowerOff {};
 
@@ -264,6 +267,7 @@ void Machine::idle(PollKind kind) {
     if (g_idlePolls == 0) return;  // the script gave the program something to do
     bool scriptDone = !hasScript_ || (scriptPos_ >= script_.size() && !settling_);
     if (inputIdle_ && scriptDone && virtualClock_) throw ScriptEnded{};
+    if (inputIdle_ && scriptDone && host_->inputEnded()) throw ScriptEnded{true};
     auto deadline = nextDeadline(kind);
     Micros t = now();
     if (virtualClock_) {
@@ -378,8 +382,9 @@ int runWith(const std::vector<std::string>& args, const ProgramInfo& info, std::
         status = e.status;
     } catch (const PowerOff&) {
         status = 0;
-    } catch (const ScriptEnded&) {
-        err << info.name << ": the script is used up and the program waits for input; ending it\n";
+    } catch (const ScriptEnded& e) {
+        const char* why = e.stdinEnded ? "standard input has ended" : "the script is used up";
+        err << info.name << ": " << why << " and the program waits for input; ending it\n";
         status = 3;
     }
     m.host().audio().close();
