@@ -150,7 +150,7 @@ void Machine::pumpHostEvents() {
 }
 
 void Machine::runScript() {
-    while (hasScript_ && scriptPos_ < script_.size()) {
+    while (hasScript_) {
         Micros t = now();
         if (settling_) {
             bool noticed = keys_->observed || mouse_->observed;
@@ -160,7 +160,7 @@ void Machine::runScript() {
             if (!done) return;
             settling_ = false;
         }
-        if (t < scriptDue_) return;
+        if (scriptPos_ >= script_.size() || t < scriptDue_) return;
         const script::Step& step = script_[scriptPos_];
         bool input = false;
         if (auto* k = std::get_if<script::KeyPress>(&step.action)) {
@@ -388,6 +388,9 @@ int runWith(const std::vector<std::string>& args, const ProgramInfo& info, std::
         status = 3;
     }
     m.host().audio().close();
+    // A terminal shows the screen as the program left it: its last frame may not have been due.
+    if (m.host().showsText() && m.adapter().mode() == vga::Mode::Text80x25)
+        m.host().presentText(m.adapter().text(), m.adapter().cursorRow(), m.adapter().cursorCol());
     if (o.headless) {
         std::string e = m.snapshot("exit");
         if (!e.empty()) err << info.name << ": " << e << "\n";
