@@ -1,0 +1,28 @@
+// A whole issue: its description file "issue.txt" (which sources make which data files), the
+// build of a data directory from it, and the way back from a data directory to sources.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tools/formats/diag.h"
+
+namespace nk96tools {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kIssueFile = "issue.txt";
+
+// Builds the data directory `dest` from the issue in `source` (a directory holding issue.txt,
+// or the description file itself). Files that the sources name are looked up next to the file
+// that names them, then in each of `assets` in order. Throws FormatError on the first fault.
+void buildIssue(const fs::path& source, const fs::path& dest, const std::vector<fs::path>& assets,
+                Warnings& warnings);
+
+// Writes sources for the data directory `data` into `dest` (which must be empty or absent
+// unless `force`), so that buildIssue(dest) gives the same bytes again. What cannot be written
+// as source text or PNG is kept as a plain (unscrambled) file.
+void unpackIssue(const fs::path& data, const fs::path& dest, bool force, Warnings& warnings);
+
+}  // namespace nk96tools
