@@ -170,7 +170,7 @@ MenuSource parseMenuSource(std::string_view text, const std::string& file, Warni
                      (level == 1 ? " on the top level (the width of its buttons)" : ""));
         if (level == 1 && ++roots > kMaxRootEntries)
             fail(file, lineNo, "a fifth entry on the top level; its panel has four buttons");
-        if (out.records.size() + entries.size() + 1 > kMaxMenuRecords)
+        if (out.records.size() + 1 > kMaxMenuRecords)
             fail(file, lineNo,
                  "this is record 151; the menu file holds at most 150 records (the first one "
                  "is never shown)");
