@@ -256,8 +256,14 @@ std::optional<Micros> Machine::nextDeadline(PollKind kind) const {
     }
     for (auto& src : deadlineSources_)
         if (auto d = src()) consider(*d);
-    if (!virtualClock_ && adapter_->needsFrame(frameGeneration_, lastFrameTime_, t))
-        consider(std::max(nextFrame_, t));
+    if (!virtualClock_) {
+        // A host that shows the text screen itself is given it only when it changed (see
+        // presentIfDue); the cursor's blinking must not keep the machine from idling.
+        bool due = host_->showsText() ? adapter_->mode() == vga::Mode::Text80x25 &&
+                                            adapter_->generation() != frameGeneration_
+                                      : adapter_->needsFrame(frameGeneration_, lastFrameTime_, t);
+        if (due) consider(std::max(nextFrame_, t));
+    }
     return best;
 }
 
