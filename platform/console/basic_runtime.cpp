@@ -270,6 +270,12 @@ float div(float a, float b, Where where) {
     return checked(a / b, where);
 }
 
+std::string mid(std::string_view text, int start, int length, Where where) {
+    if (start < 1 || length < 0) platform::runError(kIllegalFunctionCall, where);
+    if (static_cast<size_t>(start) > text.size()) return {};
+    return std::string(text.substr(static_cast<size_t>(start) - 1, static_cast<size_t>(length)));
+}
+
 // --- Keyboard ---
 
 std::string inkey() {

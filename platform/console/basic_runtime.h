@@ -99,6 +99,11 @@ float sub(float a, float b, Where where = Where::current());
 float mul(float a, float b, Where where = Where::current());
 float div(float a, float b, Where where = Where::current());
 
+// MID$(text, start, length): at most `length` characters from the 1-based `start` on; empty
+// when `start` lies behind the end. Error 5 for a start below 1 or a negative length.
+std::string mid(std::string_view text, int start, int length = 32767,
+                Where where = Where::current());
+
 // --- Keyboard ---
 
 // INKEY$: "" when no key waits, one character, or chr$(0) and the scan code of an extended

@@ -118,6 +118,16 @@ TEST(BasicTextInput, QuotesAndCommasDelimitTheText) {
     }
 }
 
+TEST(BasicStrings, MidTakesAWindowThatShortensAtTheEnd) {
+    EXPECT_EQ(basic::mid("abcdef", 1, 3), "abc");
+    EXPECT_EQ(basic::mid("abcdef", 5, 3), "ef");
+    EXPECT_EQ(basic::mid("abcdef", 6, 3), "f");
+    EXPECT_EQ(basic::mid("abcdef", 7, 3), "");
+    EXPECT_EQ(basic::mid("abcdef", 3), "cdef");
+    EXPECT_EQ(errorOf([] { basic::mid("abc", 0, 1); }), basic::kIllegalFunctionCall);
+    EXPECT_EQ(errorOf([] { basic::mid("abc", 1, -1); }), basic::kIllegalFunctionCall);
+}
+
 TEST(BasicArithmetic, ZeroDivisorAndOverflowAreRunTimeErrors) {
     EXPECT_EQ(basic::div(7, 2), 3.5f);
     EXPECT_EQ(errorOf([] { basic::div(7, 0); }), basic::kDivisionByZero);

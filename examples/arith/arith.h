@@ -1,0 +1,13 @@
+// arith: writes the results of four fixed calculations, then a closing line.
+#pragma once
+
+#include "platform/machine/machine.h"
+
+namespace arith {
+
+void Hauptprogramm();
+
+inline constexpr platform::ProgramInfo kProgramm{"arith", &Hauptprogramm,
+                                                 platform::ErrorReport::Basic, false, true};
+
+}  // namespace arith

@@ -1,0 +1,13 @@
+// colors: writes three lines, each in new foreground and background colours.
+#pragma once
+
+#include "platform/machine/machine.h"
+
+namespace colors {
+
+void Hauptprogramm();
+
+inline constexpr platform::ProgramInfo kProgramm{"colors", &Hauptprogramm,
+                                                 platform::ErrorReport::Basic, false, true};
+
+}  // namespace colors

@@ -1,0 +1,7 @@
+#include "examples/dirlist/dirlist.h"
+#include "host/terminal/terminal_host.h"
+
+int main(int argc, char** argv) {
+    host::registerTerminalHost();
+    return platform::runProgram(argc, argv, dirlist::kProgramm);
+}
