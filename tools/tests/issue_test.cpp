@@ -1,0 +1,308 @@
+// The sample issue as a whole, the way back from a data directory, and what nk96-issue says
+// about broken sources.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <set>
+
+#include "platform/core/data_scramble.h"
+#include "tools/artgen/art_pictures.h"
+#include "tools/formats/issue_build.h"
+#include "tools/formats/menu_source.h"
+#include "tools/formats/picture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace nk96tools;
+using Bytes = std::vector<uint8_t>;
+
+Bytes readAll(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+void writeAll(const fs::path& p, const std::string& s) {
+    fs::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary) << s;
+}
+Bytes plain(const fs::path& p) {
+    Bytes b = readAll(p);
+    platform::scrambleBytes(b, platform::dataKey());
+    return b;
+}
+
+std::map<std::string, Bytes> directory(const fs::path& dir) {
+    std::map<std::string, Bytes> out;
+    for (const auto& e : fs::directory_iterator(dir))
+        out[e.path().filename().string()] = readAll(e.path());
+    return out;
+}
+
+class SampleIssue : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        root_ = fs::temp_directory_path() / "nk96_sample_issue_test";
+        fs::remove_all(root_);
+        writePng((root_ / "art/main.png").string(),
+                 (fs::create_directories(root_ / "art"), nk96art::renderMainPicture()));
+        writePng((root_ / "art/title.png").string(), nk96art::renderTitlePicture());
+        Warnings w;
+        buildIssue(fs::path(std::getenv("QT_SOURCE_DIR")) / "issue", root_ / "data",
+                   {root_ / "art"}, w);
+        warnings_ = w;
+    }
+    static void TearDownTestSuite() { fs::remove_all(root_); }
+    static inline fs::path root_;
+    static inline Warnings warnings_;
+};
+
+TEST_F(SampleIssue, BuildsACompleteDataDirectory) {
+    EXPECT_TRUE(warnings_.empty()) << warnings_.front();
+    fs::path data = root_ / "data";
+    std::vector<MenuRecord> menu = decodeMenuFile(readAll(data / "nk96menu.___"), "menu");
+    std::set<unsigned> articles;
+    size_t roots = 0, longestList = 0;
+    int deepest = 0;
+    for (size_t i = 1; i < menu.size(); ++i) {
+        roots += menu[i].level == 1;
+        deepest = std::max<int>(deepest, menu[i].level);
+        if (menu[i].article) articles.insert(menu[i].article);
+        // Length of the list that starts here (entries of the same level under one parent).
+        if (i == 1 || menu[i - 1].level < menu[i].level) {
+            size_t n = 0;
+            for (size_t k = i; k < menu.size() && menu[k].level >= menu[i].level; ++k)
+                n += menu[k].level == menu[i].level;
+            longestList = std::max(longestList, n);
+        }
+    }
+    EXPECT_EQ(roots, 4u);
+    EXPECT_GE(longestList, 12u);
+    EXPECT_EQ(deepest, 4);
+    EXPECT_GE(articles.size(), 15u);
+
+    size_t longest = 0;
+    for (unsigned n : articles) {
+        fs::path f = data / ("NK96_" + std::to_string(n) + ".NKT");
+        ASSERT_TRUE(fs::exists(f)) << f;
+        std::string text = [&] {
+            Bytes b = plain(f);
+            return std::string(b.begin(), b.end());
+        }();
+        size_t eoc = text.find("EOC\r\n");
+        ASSERT_NE(eoc, std::string::npos) << n;
+        EXPECT_GT(eoc, 0u) << "article " << n << " has no colour markup";
+        size_t lines = 0;
+        for (size_t at = eoc + 5; at < text.size(); at = text.find("\r\n", at) + 2) ++lines;
+        longest = std::max(longest, lines);
+    }
+    EXPECT_GE(longest, 300u);
+
+    EXPECT_EQ(readAll(data / "setup.nkm"),
+              (Bytes{5, 0, 220, 0, 5, 0, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0}));
+    IndexedImage main = decodePcx16(plain(data / "main96.nkg"), "main");
+    EXPECT_EQ(main.width, 640);
+    EXPECT_EQ(main.height, 801);
+    IndexedImage title = decodePcx256(plain(data / "intro96.nkg"), "title");
+    EXPECT_EQ(title.height, 480);
+    Bytes module = plain(data / "gedudel1.nkm");
+    ASSERT_GT(module.size(), 1084u);
+    EXPECT_EQ(std::string(module.begin() + 1080, module.begin() + 1084), "M.K.");
+    EXPECT_TRUE(fs::exists(data / "NK.NKG"));
+}
+
+TEST_F(SampleIssue, MainPictureKeepsTheWindowGeometry) {
+    IndexedImage main = decodePcx16(plain(root_ / "data/main96.nkg"), "main");
+    // The title field the viewer writes on and refills with colour 13.
+    for (int y = 454; y <= 467; ++y)
+        for (int x = 25; x <= 614; ++x) ASSERT_EQ(main.at(x, y), 13) << x << "," << y;
+    // Row 481 is copied down the window while it slides: black text band, sides as drawn by
+    // the instant opening (white, grey, dark grey), black status column.
+    const int sides[] = {15, 15, 15, 7, 7, 7, 7, 8, 8, 8};
+    for (int x = 0; x < 640; ++x) {
+        int expected = 0;
+        if (x >= 62 && x <= 71) expected = sides[x - 62];
+        if (x >= 624 && x <= 633) expected = sides[x - 624];
+        ASSERT_EQ(main.at(x, 481), expected) << x;
+    }
+    // The five mouse fields show something to click; the rows between them do not.
+    for (int field : {510, 571, 631, 691, 755}) {
+        std::set<int> colours;
+        for (int x = 0; x < 60; ++x) colours.insert(main.at(x, field));
+        EXPECT_GE(colours.size(), 3u) << "row " << field;
+    }
+    EXPECT_EQ(main.palette[0], (Rgb{0, 0, 0}));
+}
+
+TEST_F(SampleIssue, UnpackThenBuildGivesTheSameBytes) {
+    Warnings w;
+    unpackIssue(root_ / "data", root_ / "src", false, w);
+    EXPECT_TRUE(w.empty()) << w.front();
+    EXPECT_TRUE(fs::exists(root_ / "src/menu.txt"));
+    EXPECT_TRUE(fs::exists(root_ / "src/hauptbild.png"));
+    buildIssue(root_ / "src", root_ / "again", {}, w);
+    EXPECT_EQ(directory(root_ / "data"), directory(root_ / "again"));
+    // Refuses to write into sources that are there already.
+    EXPECT_THROW(unpackIssue(root_ / "data", root_ / "src", false, w), FormatError);
+}
+
+TEST(UnpackIssue, KeepsWhatTheSourceFormsCannotHold) {
+    fs::path root = fs::temp_directory_path() / "nk96_unpack_foreign";
+    fs::remove_all(root);
+    fs::create_directories(root / "data");
+    auto put = [&](const std::string& name, Bytes b, bool scramble) {
+        if (scramble) platform::scrambleBytes(b, platform::dataKey());
+        std::ofstream(root / "data" / name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+    };
+    auto bytes = [](const std::string& s) { return Bytes(s.begin(), s.end()); };
+    // A menu whose name bytes hold garbage past the length, an article with odd markup,
+    // a short setup file plus extra bytes, and a picture that is not a PCX file.
+    Bytes menu(3 * 24, 0);
+    menu[24] = 1;
+    menu[25] = 1;
+    menu[26] = 'A';
+    menu[27] = 'Z';  // past the length
+    menu[48] = 2;
+    menu[49] = 1;
+    menu[50] = 'B';
+    menu[70] = 9;
+    put("NK96MENU.___", menu, false);
+    put("nk96_9.nkt", bytes("0005/1/5\r\nEOC\r\nabc\r\n"), true);
+    put("NK96_12.NKT", bytes("1/1/5\r\nEOC\r\nxyz\r\n"), true);
+    put("setup.nkm", Bytes(20, 1), false);
+    put("main96.nkg", bytes("not a picture"), true);
+    put("Zwischli.dat", bytes("scratch"), false);
+    Warnings w;
+    unpackIssue(root / "data", root / "src", false, w);
+    EXPECT_FALSE(w.empty());
+    buildIssue(root / "src", root / "again", {}, w);
+    std::map<std::string, Bytes> original, rebuilt;
+    for (auto& [name, b] : directory(root / "data")) {
+        std::string lower = name;
+        for (char& c : lower) c = static_cast<char>(std::tolower(c));
+        if (lower != "zwischli.dat") original[lower] = b;
+    }
+    for (auto& [name, b] : directory(root / "again")) {
+        std::string lower = name;
+        for (char& c : lower) c = static_cast<char>(std::tolower(c));
+        rebuilt[lower] = b;
+    }
+    EXPECT_EQ(original, rebuilt);
+    fs::remove_all(root);
+}
+
+// A small issue that builds, and one fault at a time put into it.
+struct Fault {
+    const char* name;
+    const char* file;     // the source file that gets the fault
+    std::string content;  // its new content ("" for the PNG case)
+    const char* where;    // expected start of the message
+    const char* says;
+};
+
+std::string runTool(const std::string& args, int& status) {
+    std::string command = std::string(NK96_ISSUE_TOOL) + " " + args + " 2>&1";
+    FILE* p = popen(command.c_str(), "r");
+    std::string out;
+    std::array<char, 256> buf{};
+    while (p && fgets(buf.data(), buf.size(), p)) out += buf.data();
+    int rc = p ? pclose(p) : -1;
+    status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+    return out;
+}
+
+void writeSmallIssue(const fs::path& dir) {
+    writeAll(dir / "issue.txt",
+             "menu = menu.txt\nmain-picture = main.png\ntitle-picture = title.png\n"
+             "driver = builtin\nmusic 1 = builtin\nsetup = device 5, music 1\n");
+    writeAll(dir / "menu.txt", "Start\n  Hallo -> hallo.txt\n  Mehr\n    Tiefer -> hallo.txt\n");
+    writeAll(dir / "hallo.txt", "{gelb}Hallo{/} Welt\n");
+    IndexedImage img;
+    img.width = 640;
+    img.height = 801;
+    img.pixels.assign(640 * 801, 0);
+    img.palette.resize(16);
+    for (int i = 0; i < 16; ++i) img.pixels[static_cast<size_t>(i)] = static_cast<uint8_t>(i);
+    writePng((dir / "main.png").string(), img);
+    img.height = 480;
+    img.pixels.resize(640 * 480);
+    img.palette.resize(256);
+    writePng((dir / "title.png").string(), img);
+}
+
+TEST(IssueTool, BrokenSourcesFailWithFileLineAndStatusOne) {
+    fs::path root = fs::temp_directory_path() / "nk96_issue_faults";
+    fs::remove_all(root);
+    writeSmallIssue(root / "good");
+    int status = -1;
+    std::string out = runTool((root / "good").string() + " " + (root / "out").string(), status);
+    ASSERT_EQ(status, 1) << "no command given: " << out;
+    out = runTool("build " + (root / "good").string() + " " + (root / "out").string(), status);
+    ASSERT_EQ(status, 0) << out;
+    EXPECT_EQ(out, "");
+
+    Fault faults[] = {
+        {"name too long", "menu.txt", "Start\n  Ein Name mit 21 Zeichen -> hallo.txt\n",
+         "menu.txt:2: ", "at most 20"},
+        {"skipped level", "menu.txt", "Start\n  Mehr\n      Tiefer -> hallo.txt\n",
+         "menu.txt:3: ", "skipped level"},
+        {"line of 66", "hallo.txt", "gut\n" + std::string(66, '=') + "\n",
+         "hallo.txt:2: ", "66 characters"},
+        {"unknown tag", "hallo.txt", "a\nb\n{pink}c{/}\n", "hallo.txt:3: ", "unknown tag {pink}"},
+        {"not in code page 437", "hallo.txt", "Preis: 5 \xE2\x82\xAC\n",
+         "hallo.txt:1: ", "no code page 437 form"},
+        {"17 colours", "main.png", "", "issue.txt:2: main.png: ", "17 colours"},
+    };
+    for (const Fault& f : faults) {
+        fs::path dir = root / "case";
+        fs::remove_all(dir);
+        fs::copy(root / "good", dir);
+        if (std::string(f.file) == "main.png") {
+            IndexedImage img;
+            img.width = 640;
+            img.height = 801;
+            img.pixels.assign(640 * 801, 0);
+            img.palette.resize(17);
+            for (int i = 0; i < 17; ++i)
+                img.pixels[static_cast<size_t>(i)] = static_cast<uint8_t>(i);
+            writePng((dir / "main.png").string(), img);
+        } else {
+            writeAll(dir / f.file, f.content);
+        }
+        out = runTool("build " + dir.string() + " " + (root / "out").string(), status);
+        EXPECT_EQ(status, 1) << f.name << ": " << out;
+        std::string expectedStart = (dir / f.where).string();
+        EXPECT_EQ(out.rfind(expectedStart, 0), 0u) << f.name << ": " << out;
+        EXPECT_NE(out.find(f.says), std::string::npos) << f.name << ": " << out;
+    }
+    fs::remove_all(root);
+}
+
+TEST(SetupTool, WritesAndShowsTheFile) {
+    fs::path dir = fs::temp_directory_path() / "nk96_setup_tool";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    std::string file = (dir / "setup.nkm").string();
+    ASSERT_EQ(std::system((std::string(NK96_SETUP_TOOL) +
+                           " --device gus --port 240 --irq 11 "
+                           "--window instant " +
+                           file)
+                              .c_str()),
+              0);
+    EXPECT_EQ(readAll(file), (Bytes{6, 0, 240, 0, 11, 0, 1, 0, 0, 0, 0, 0, 1, 0, 1, 0, 0, 0}));
+    EXPECT_NE(
+        std::system((std::string(NK96_SETUP_TOOL) + " --irq 99 " + file + " 2>/dev/null").c_str()),
+        0);
+    EXPECT_NE(std::system((std::string(NK96_SETUP_TOOL) + " --show " + (dir / "none").string() +
+                           " 2>/dev/null")
+                              .c_str()),
+              0);
+    fs::remove_all(dir);
+}
+
+}  // namespace
