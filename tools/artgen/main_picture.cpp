@@ -202,7 +202,14 @@ IndexedImage renderMainPicture() {
     drawBackground(c);
     // Watermarks in the empty menu columns.
     drawEmblem(c, "Q", 230, 320, 262, 238, 123, 402, 413);
-    drawEmblem(c, "96", 118, 535, 270, 453, 123, 617, 413);
+    drawEmblem(c, "96", 118, 535, 262, 453, 123, 617, 413);
+    // The name under the number, engraved: a dark line under light letters.
+    for (auto [label, y] : {std::pair<const char*, int>{"QUELLTAKT", 318}, {"FEBRUAR 1996", 336}}) {
+        std::string t = platform::cp437::text(label);
+        int x = 536 - 4 * static_cast<int>(t.size());
+        drawBiosText(c, x + 1, y + 1, t, kNight);
+        drawBiosText(c, x, y, t, kSky);
+    }
     // A fine line between the top panel and the columns, and one below them.
     c.hline(0, 639, 93, kSteel);
     c.hline(0, 639, 94, kNight);

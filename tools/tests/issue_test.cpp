@@ -52,7 +52,8 @@ class SampleIssue : public ::testing::Test {
                  (fs::create_directories(root_ / "art"), nk96art::renderMainPicture()));
         writePng((root_ / "art/title.png").string(), nk96art::renderTitlePicture());
         Warnings w;
-        buildIssue(fs::path(std::getenv("QT_SOURCE_DIR")) / "issue", root_ / "data",
+        const char* source = std::getenv("QT_SOURCE_DIR");
+        buildIssue(fs::path(source ? source : NK96_SOURCE_DIR) / "issue", root_ / "data",
                    {root_ / "art"}, w);
         warnings_ = w;
     }
