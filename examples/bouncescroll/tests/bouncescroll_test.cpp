@@ -72,7 +72,7 @@ TEST(Bouncescroll, EachStepLastsAtLeastItsCountsOfTheDelayLoop) {
 }
 
 struct BouncescrollRun : ::testing::Test {
-    fs::path dir = fs::temp_directory_path() / "qt-bouncescroll-test";
+    fs::path dir = basic::testing::scratchFolder();
     void SetUp() override {
         fs::remove_all(dir);
         fs::create_directories(dir);

@@ -17,7 +17,7 @@ using basic::testing::Bench;
 using basic::testing::errorOf;
 
 struct Dirlist : ::testing::Test {
-    fs::path dir = fs::temp_directory_path() / "qt-dirlist-test";
+    fs::path dir = basic::testing::scratchFolder();
     fs::path drive = dir / "drive";
     void SetUp() override {
         fs::remove_all(dir);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/console/tests/basic_bench.h"
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -23,7 +25,7 @@ int colourAt(int x, int y) {
 }
 
 struct StarfieldRun : ::testing::Test {
-    fs::path dir = fs::temp_directory_path() / "qt-starfield-test";
+    fs::path dir = basic::testing::scratchFolder();
     void SetUp() override {
         fs::remove_all(dir);
         fs::create_directories(dir);

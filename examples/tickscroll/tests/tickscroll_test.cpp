@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/console/tests/basic_bench.h"
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -39,7 +41,7 @@ std::vector<std::string> screenAt(int p) {
 }
 
 struct TickscrollRun : ::testing::Test {
-    fs::path dir = fs::temp_directory_path() / "qt-tickscroll-test";
+    fs::path dir = basic::testing::scratchFolder();
     void SetUp() override {
         fs::remove_all(dir);
         fs::create_directories(dir);

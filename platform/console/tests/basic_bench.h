@@ -3,6 +3,9 @@
 // program writes is also kept as the byte stream a pipe would get, so trailing blanks show.
 #pragma once
 
+#include <gtest/gtest.h>
+#include <unistd.h>
+
 #include <deque>
 #include <filesystem>
 #include <memory>
@@ -87,6 +90,14 @@ class Bench : public platform::ManualRuntime {
     std::unique_ptr<dos::System> dos_;
     std::unique_ptr<dos::ScopedSystem> dosScope_;
 };
+
+// A scratch folder of the running test, its own even when tests run in parallel processes.
+inline std::filesystem::path scratchFolder() {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    return std::filesystem::temp_directory_path() /
+           ("qt-" + std::string(info->test_suite_name()) + "-" + info->name() + "-" +
+            std::to_string(::getpid()));
+}
 
 // Runs `f` and returns the run-time error it ends with (0 when it returns).
 template <class F>

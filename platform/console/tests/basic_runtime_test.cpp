@@ -439,7 +439,7 @@ TEST(BasicPace, OwedTimeIsSpentInChunksOfAtLeastTwoMilliseconds) {
 }
 
 struct BasicShell : ::testing::Test {
-    std::filesystem::path folder = std::filesystem::temp_directory_path() / "qt-basic-shell";
+    std::filesystem::path folder = basic::testing::scratchFolder();
     Bench b;
     void SetUp() override {
         std::filesystem::remove_all(folder);

@@ -1,6 +1,7 @@
 #include "platform/shell/command_interpreter.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <ctime>
@@ -24,9 +25,9 @@ struct ShellTest : ::testing::Test {
     shell::ConsoleSink console = [this](std::string_view b) { screen += b; };
 
     void SetUp() override {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         root = fs::temp_directory_path() /
-               ("qt-shell-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+               ("qt-shell-" + std::string(info->name()) + "-" + std::to_string(::getpid()));
         fs::remove_all(root);
         drive = root / "drive";
         fs::create_directories(drive / "dos");
