@@ -228,7 +228,11 @@ void buildIssue(const fs::path& source, const fs::path& dest, const std::vector<
         out[kSetupName] = encodeSetup(setup);
     } else if (const ManifestLine* f = find("setup-file")) {
         Bytes raw = readFile(locate(baseDir, f->value, assets, label(*f)), label(*f));
-        setup = decodeSetup(raw, label(*f));
+        if (raw.size() >= kSetupFileSize)
+            setup = decodeSetup(raw, label(*f));
+        else
+            warnings.push_back(label(*f) + ": " + f->value + " has " + std::to_string(raw.size()) +
+                               " bytes; the reader refuses a setup file shorter than 18 bytes");
         out[kSetupName] = raw;
     } else {
         fail(manifestName, 0,

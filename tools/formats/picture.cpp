@@ -114,6 +114,7 @@ struct PngRead {
     int colourType = 0;
     std::vector<uint8_t> rows;  // 1 byte per pixel (palette) or 3 (RGB)
     std::vector<Rgb> palette;
+    std::vector<png_bytep> pointers;  // here, not on the stack: libpng's longjmp skips locals
     char error[200] = "";
 };
 
@@ -137,7 +138,7 @@ bool readPngFile(FILE* f, PngRead* r) {
         return false;
     }
     png_init_io(png, f);
-    png_set_user_limits(png, 16384, 16384);
+    png_set_user_limits(png, 4096, 4096);  // far beyond any picture of the reader
     png_read_info(png, info);
     r->width = png_get_image_width(png, info);
     r->height = png_get_image_height(png, info);
@@ -168,9 +169,9 @@ bool readPngFile(FILE* f, PngRead* r) {
         return false;
     }
     r->rows.resize(rowBytes * r->height);
-    std::vector<png_bytep> pointers(r->height);
-    for (uint32_t y = 0; y < r->height; ++y) pointers[y] = r->rows.data() + y * rowBytes;
-    png_read_image(png, pointers.data());
+    r->pointers.resize(r->height);
+    for (uint32_t y = 0; y < r->height; ++y) r->pointers[y] = r->rows.data() + y * rowBytes;
+    png_read_image(png, r->pointers.data());
     png_read_end(png, nullptr);
     png_destroy_read_struct(&png, &info, nullptr);
     return true;
