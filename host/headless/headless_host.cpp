@@ -4,7 +4,18 @@
 
 namespace host {
 
-HeadlessHost::HeadlessHost(const std::string& wavPath) : audio_(makeHeadlessSink(wavPath)) {}
+HeadlessHost::HeadlessHost(const std::string& wavPath) {
+    if (wavPath.empty())
+        audio_ = std::make_unique<headless::SilentSink>();
+    else
+        audio_ = std::make_unique<headless::WavSink>(wavPath);
+}
+
 HeadlessHost::~HeadlessHost() = default;
+
+std::string HeadlessHost::audioError() const {
+    auto* wav = dynamic_cast<headless::WavSink*>(audio_.get());
+    return wav ? wav->error() : std::string();
+}
 
 }  // namespace host

@@ -20,6 +20,8 @@ class HeadlessHost final : public Host {
     void waitEvent(Micros) override {}
     void present(const Frame&) override {}
     AudioSink& audio() override { return *audio_; }
+    // Why the WAV file could not be written; empty when all is well.
+    std::string audioError() const;
 
   private:
     std::unique_ptr<AudioSink> audio_;

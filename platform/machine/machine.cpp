@@ -251,8 +251,9 @@ std::optional<Micros> Machine::nextDeadline(PollKind kind) const {
         }
     }
     if (kind == PollKind::Retrace) {
-        Micros period = adapter_->refreshPeriod();
-        consider((t / period + 1) * period);
+        // The next change of the retrace bit: its start, or (inside the short pulse) a little
+        // later, until it has ended.
+        consider(adapter_->inRetrace(t) ? t + 100 : adapter_->nextRetrace(t));
     }
     for (auto& src : deadlineSources_)
         if (auto d = src()) consider(*d);
@@ -302,6 +303,7 @@ void Machine::waitForInput() {
 void Machine::delay(Micros us) {
     work();
     Micros target = now() + us;
+    service();  // script commands due now may set the deadlines below
     while (now() < target) {
         if (virtualClock_) {
             auto d = nextDeadline(PollKind::Other);

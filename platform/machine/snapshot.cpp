@@ -85,16 +85,14 @@ std::string writeSnapshot(const std::filesystem::path& dir, const std::string& n
             break;
         }
         case vga::Mode::Linear256: {
-            auto& a = const_cast<vga::Adapter&>(adapter);
-            auto lin = a.linear();
+            auto lin = adapter.linear();
             out.insert(out.end(), lin.begin(), lin.end());
             out.insert(out.end(), adapter.dac().begin(), adapter.dac().end());
             if (!writeFile(dir / (name + ".vga"), out.data(), out.size())) return failed;
             break;
         }
         case vga::Mode::Text80x25: {
-            auto& a = const_cast<vga::Adapter&>(adapter);
-            auto t = a.text();
+            auto t = adapter.text();
             std::string txt, attr;
             for (int r = 0; r < 25; ++r) {
                 std::string row;

@@ -63,8 +63,10 @@ TEST(Machine, ScriptKeysReachTheProgramAndTheExitSnapshotShowsTheScreen) {
     auto r = run(d, "type \"hü\"\nkey Up\nsnapshot mid\nkey Esc\n", echoKeys);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "hü@H\n");  // the extended key reads as 0 (shown as @), then its scan code
-    EXPECT_EQ(d.read("exit.txt").substr(0, 5), "hü@H\n");
-    EXPECT_EQ(d.read("mid.txt").substr(0, 5), "hü@H\n");
+    // Rows of the text snapshot are 80 characters wide.
+    EXPECT_EQ(d.read("exit.txt").substr(0, 6), "hü@H ");
+    EXPECT_EQ(d.read("mid.txt").substr(0, 6), "hü@H ");
+    EXPECT_EQ(d.read("exit.txt").find('\n'), 81u);
     EXPECT_EQ(d.read("exit.attr").substr(0, 8), "07070707");
     EXPECT_EQ(d.read("exit.png").substr(1, 3), "PNG");
 }
@@ -91,8 +93,8 @@ TEST(Machine, VirtualClockRunsScriptWaitsInProgramTime) {
     TempDir d;
     auto r = run(d, "wait 500\nsnapshot half\nwait 600\nsnapshot after\nkey x\n", writeDelayWrite);
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(d.read("half.txt").substr(0, 2), "A\n");
-    EXPECT_EQ(d.read("after.txt").substr(0, 3), "AB\n");
+    EXPECT_EQ(d.read("half.txt").substr(0, 2), "A ");
+    EXPECT_EQ(d.read("after.txt").substr(0, 3), "AB ");
 }
 
 void idleThenKey() {
@@ -105,7 +107,7 @@ TEST(Machine, IdleWaitsUntilTheProgramWaitsForInput) {
     TempDir d;
     auto r = run(d, "idle\nsnapshot s\nkey a\n", idleThenKey);
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(d.read("s.txt").substr(0, 6), "ready\n");
+    EXPECT_EQ(d.read("s.txt").substr(0, 6), "ready ");
 }
 
 std::vector<std::string> g_log;
@@ -133,7 +135,8 @@ void clickLogger() {
 
 TEST(Machine, MouseMovesCallTheHandlerAndClicksArePressedThenReleased) {
     TempDir d;
-    auto r = run(d, "mouse 10 20\nclick left 300 50\ndown left\nwait 200\nup left\n", clickLogger);
+    auto r =
+        run(d, "idle\nmouse 10 20\nclick left 300 50\ndown left\nwait 200\nup left\n", clickLogger);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(g_log, (std::vector<std::string>{"move 10,20 b0", "move 100,50 b0", "click 100,50",
                                                "click 100,50"}));

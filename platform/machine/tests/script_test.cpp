@@ -63,7 +63,9 @@ TEST(Script, DescribeGivesALineThatParsesBackToTheSameKey) {
         auto p = parse(describe(k), "r");
         ASSERT_EQ(p.error, "") << describe(k);
         EXPECT_EQ(std::get<KeyPress>(p.steps.at(0).action).key.ch, k.ch);
-        if (k.ch == 0) EXPECT_EQ(std::get<KeyPress>(p.steps.at(0).action).key.scan, k.scan);
+        if (k.ch == 0) {
+            EXPECT_EQ(std::get<KeyPress>(p.steps.at(0).action).key.scan, k.scan);
+        }
     }
 }
 
