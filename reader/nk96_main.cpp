@@ -1,0 +1,9 @@
+// nk96: the reader of "Quelltakt 96 - Februar 1996".
+#include "platform/machine/machine.h"
+#include "reader/shell/program_flow.h"
+
+int main(int argc, char** argv) {
+    return platform::runProgram(argc, argv,
+                                platform::ProgramInfo{"nk96", &nk96::shell::Main,
+                                                      platform::ErrorReport::TurboPascal, true});
+}
