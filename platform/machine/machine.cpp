@@ -31,6 +31,7 @@ constexpr Micros kPollStep = 2;
 // the last limit.
 constexpr Micros kSettleAfterNotice = 100'000;
 constexpr Micros kSettleUnnoticed = 5'000'000;
+constexpr Micros kBusyAfterScript = 60'000'000;
 
 // Ends a run that cannot go on: a headless script used up (or, with `stdinEnded`, the input of
 // a pipe at its end) while the program waits for input.
@@ -292,6 +293,19 @@ void Machine::poll(PollKind kind) {
     ++g_idlePolls;
     if (virtualClock_) virtualNow_ += kPollStep;
     service();
+    if (virtualClock_ && kind == PollKind::Input) {
+        // A busy program that keeps asking for a key (an animation) never idles; once its
+        // script is used up it gets a minute of program time, then the run ends as for an
+        // idle one, so that no headless run goes on for ever.
+        bool scriptDone = !hasScript_ || (scriptPos_ >= script_.size() && !settling_);
+        if (!scriptDone) {
+            scriptDoneAt_.reset();
+        } else if (!scriptDoneAt_) {
+            scriptDoneAt_ = now();
+        } else if (now() - *scriptDoneAt_ > kBusyAfterScript) {
+            throw ScriptEnded{};
+        }
+    }
     if (g_idlePolls >= kIdlePolls) idle(kind);
 }
 

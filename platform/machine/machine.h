@@ -109,6 +109,7 @@ class Machine final : public Runtime {
     Micros settleStart_ = 0;
     std::optional<Micros> observedAt_;
     bool inputIdle_ = false;
+    std::optional<Micros> scriptDoneAt_;
     bool inService_ = false;
 
     // Frames.

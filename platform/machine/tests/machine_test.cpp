@@ -180,6 +180,22 @@ TEST(Machine, RetraceLoopsFollowTheRefreshOnTheVirtualClock) {
     EXPECT_LT(g_fadeTime, 65 * 16700);
 }
 
+void busyAnimation() {
+    for (;;) {
+        console::write(".");
+        console::delay(10);
+        if (keyboard::keyPressed()) return;
+    }
+}
+
+TEST(Machine, BusyProgramEndsAMinuteAfterItsScriptIsUsedUp) {
+    TempDir d;
+    auto r = run(d, "wait 1000\n", busyAnimation);
+    EXPECT_EQ(r.status, 3);
+    auto ok = run(d, "wait 1000\nkey x\n", busyAnimation);
+    EXPECT_EQ(ok.status, 0);
+}
+
 TEST(Machine, QuitEndsTheProgramLikeSwitchingOff) {
     TempDir d;
     auto r = run(d, "quit\n", echoKeys);
