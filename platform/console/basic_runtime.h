@@ -15,7 +15,6 @@
 
 #include <cstdint>
 #include <optional>
-#include <source_location>
 #include <string>
 #include <string_view>
 
@@ -23,7 +22,7 @@
 
 namespace basic {
 
-using Where = std::source_location;
+using Where = platform::SourceLocation;
 
 // BASIC's error numbers used by the run time.
 constexpr uint16_t kIllegalFunctionCall = 5;

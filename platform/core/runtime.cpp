@@ -27,7 +27,7 @@ void exitProgram(int status) {
     throw ProgramExit{status};
 }
 
-void runError(uint16_t code, std::source_location where) {
+void runError(uint16_t code, SourceLocation where) {
     // The position stands in for segment:offset: a hash of the source file and the line.
     uint32_t h = 2166136261u;
     for (char c : std::string_view(where.file_name()))

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <source_location>
 #include <string_view>
 
 namespace platform {
@@ -55,6 +54,23 @@ struct InterruptsOff {
     InterruptsOff& operator=(const InterruptsOff&) = delete;
 };
 
+// Where in the program's code a call was made, for the run-time error report. The same use as
+// std::source_location, which clang's library support lacks here.
+class SourceLocation {
+  public:
+    static constexpr SourceLocation current(const char* file = __builtin_FILE(),
+                                            unsigned line = __builtin_LINE()) {
+        return SourceLocation(file, line);
+    }
+    constexpr const char* file_name() const { return file_; }
+    constexpr unsigned line() const { return line_; }
+
+  private:
+    constexpr SourceLocation(const char* file, unsigned line) : file_(file), line_(line) {}
+    const char* file_;
+    unsigned line_;
+};
+
 // Thrown to end the program; the machine catches it at the top.
 struct ProgramExit {
     int status;
@@ -66,8 +82,7 @@ struct RunError {
 };
 
 [[noreturn]] void exitProgram(int status);
-[[noreturn]] void runError(uint16_t code,
-                           std::source_location where = std::source_location::current());
+[[noreturn]] void runError(uint16_t code, SourceLocation where = SourceLocation::current());
 
 // A runtime for unit tests of single devices: a virtual clock that polls advance by `pollStep`.
 class ManualRuntime : public Runtime {

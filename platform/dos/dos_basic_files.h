@@ -4,14 +4,15 @@
 // trapping). Texts are code page 437 bytes.
 #pragma once
 
+#include "platform/core/runtime.h"
+
 #include <cstdint>
-#include <source_location>
 #include <string>
 #include <string_view>
 
 namespace dos::basic {
 
-using Where = std::source_location;
+using Where = platform::SourceLocation;
 
 constexpr uint16_t kStringTooLong = 15;
 constexpr uint16_t kBadFileNumber = 52;

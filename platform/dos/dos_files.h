@@ -9,9 +9,10 @@
 // source position, which the run-time error report shows as the code position.
 #pragma once
 
+#include "platform/core/runtime.h"
+
 #include <array>
 #include <cstdint>
-#include <source_location>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -21,7 +22,7 @@
 
 namespace dos {
 
-using Where = std::source_location;
+using Where = platform::SourceLocation;
 
 // {$I-} for the guard's lifetime (guards nest).
 class IoCheckOff {
