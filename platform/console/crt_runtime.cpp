@@ -245,7 +245,7 @@ void readLn() {
     readLn(dropped);
 }
 
-void rangeError(std::source_location where) {
+void rangeError(platform::SourceLocation where) {
     flush();
     platform::runError(201, where);
 }

@@ -8,10 +8,10 @@
 #pragma once
 
 #include <cstdint>
-#include <source_location>
 #include <string_view>
 
 #include "platform/core/pstring.h"
+#include "platform/core/runtime.h"
 
 namespace crt {
 
@@ -52,9 +52,9 @@ void readLn();
 void flush();
 
 // Range checking: a value outside lo..hi ends the program with run-time error 201.
-[[noreturn]] void rangeError(std::source_location where);
+[[noreturn]] void rangeError(platform::SourceLocation where);
 inline int checkRange(int value, int lo, int hi,
-                      std::source_location where = std::source_location::current()) {
+                      platform::SourceLocation where = platform::SourceLocation::current()) {
     if (value < lo || value > hi) [[unlikely]]
         rangeError(where);
     return value;

@@ -1,0 +1,17 @@
+// Norlekt2: the second lesson: greets the world, then asks for the user's name and greets the
+// user.
+#pragma once
+
+#include "platform/machine/machine.h"
+
+namespace norlekt2 {
+
+void Initialisiere();
+void Ausgabe();
+void Abfrage();
+void Hauptprogramm();
+
+inline constexpr platform::ProgramInfo kProgramm{"Norlekt2", &Hauptprogramm,
+                                                 platform::ErrorReport::TurboPascal, false, true};
+
+}  // namespace norlekt2

@@ -1,0 +1,70 @@
+#include "examples/Norlekt2/norlekt2.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "host/terminal/terminal_host.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using host::terminal::runThroughPipe;
+
+// A headless run of the program with `script`; the screen it leaves, 25 rows of 80 characters.
+std::vector<std::string> headlessScreen(const platform::ProgramInfo& program,
+                                        const std::string& script) {
+    fs::path dir = fs::temp_directory_path() /
+                   (std::string(program.name) + "-test-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    std::ofstream(dir / "input.txt") << script;
+    auto r = platform::runProgramForTest({"--headless", "--script", (dir / "input.txt").string(),
+                                          "--snapshots", dir.string(), "--drive-c", dir.string()},
+                                         program);
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::ifstream f(dir / "exit.txt");
+    std::vector<std::string> rows;
+    for (std::string line; std::getline(f, line);) {
+        line.erase(line.find_last_not_of(' ') + 1);
+        rows.push_back(line);
+    }
+    fs::remove_all(dir);
+    rows.resize(25);
+    return rows;
+}
+
+TEST(Norlekt2, GreetsTheUserByName) {
+    auto rows = headlessScreen(norlekt2::kProgramm,
+                               "type \"weg\"\nkey Enter\ntype \"Jürgen\"\nkey Enter\nkey Enter\n");
+    EXPECT_EQ(rows[0], "Hallo Welt!");
+    EXPECT_EQ(rows[1], "weg");
+    EXPECT_EQ(rows[2], "Wie heißt Du? Jürgen");
+    EXPECT_EQ(rows[3], "Hallo Jürgen");
+    EXPECT_EQ(rows[4], "");
+}
+
+TEST(Norlekt2, AnEmptyNameIsGreetedWithHalloAlone) {
+    // In the stream the blank after "Hallo" shows; keys typed at a wait are echoed and dropped.
+    struct Case {
+        const char* input;
+        const char* out;
+    };
+    const Case cases[] = {
+        {"\n\n\n", "Hallo Welt!\n\nWie heißt Du? \nHallo \n\n"},
+        {"weg\nJürgen\nauch weg\n",
+         "Hallo Welt!\nweg\nWie heißt Du? Jürgen\nHallo Jürgen\nauch weg\n"},
+        {"\n  \n\n", "Hallo Welt!\n\nWie heißt Du?   \nHallo   \n\n"},
+    };
+    for (const Case& c : cases) {
+        auto r = runThroughPipe(norlekt2::kProgramm, c.input);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, c.out);
+    }
+}
+
+}  // namespace
