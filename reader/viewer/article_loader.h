@@ -65,4 +65,7 @@ uint8_t MapMarkupColour(uint8_t code);
 // Line i of the article as a counted string (its stored characters).
 platform::PString LineText(const ViewerState& v, uint16_t i);
 
+// A number in decimal, right-aligned in `width` characters (never cut).
+platform::PString NumberText(int32_t value, uint8_t width = 0);
+
 }  // namespace nk96::viewer

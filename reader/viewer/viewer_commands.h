@@ -25,13 +25,12 @@ enum ViewerCommand : uint8_t {
 // The viewer's program-wide state: the printer, opened once at start-up.
 struct ViewerGlobals {
     dos::TextFile Printer;
-    bool PrinterOpen = false;
 };
 extern ViewerGlobals Viewer;
 void ResetViewer();
 
-// Opens the DOS device LPT1 as raw text output. StartUp calls it once, before the menu runs; a
-// printer that cannot be opened leaves printing without effect.
+// Opens the DOS device LPT1 as raw text output. StartUp calls it once, before the menu runs
+// (program_flow.cpp); a printer that cannot be opened leaves printing without effect.
 void OpenPrinter();
 
 // a, b, c: the open menu path of the caller; returns when the user leaves the article, with the
