@@ -127,7 +127,9 @@ void PlaceBand(ViewerState& v) {
     v.WindowBottom = static_cast<uint16_t>(v.WindowTop + 14 * v.WindowLines);
 }
 
-void CarryOut(ViewerState& v) {
+}  // namespace
+
+void CarryOutCommand(ViewerState& v) {
     const int32_t n = v.LineCount;
     const int32_t w = v.WindowLines;
     const bool smooth = shell::SmoothScroll == 1;
@@ -234,6 +236,15 @@ void CarryOut(ViewerState& v) {
     }
 }
 
+void ShowFirstView(ViewerState& v) {
+    v.FirstLine = 0;
+    v.LastLine =
+        v.LineCount > v.WindowLines ? v.WindowLines : static_cast<uint16_t>(v.LineCount - 1);
+    DrawArticleWindow(v, '+');
+}
+
+namespace {
+
 // The article's file could not be read at all (the scratch file does not open): a short note
 // over the menu screen until a key or a mouse button, then the screen as it was. Silence would
 // leave the user wondering why the click did nothing.
@@ -324,13 +335,10 @@ void ShowArticle(uint16_t a, uint16_t b, uint16_t c, PString Title, uint16_t Art
         MouseY = 600;
         CursorOn(20, 600);
     }
-    v.FirstLine = 0;
-    v.LastLine =
-        v.LineCount > v.WindowLines ? v.WindowLines : static_cast<uint16_t>(v.LineCount - 1);
-    DrawArticleWindow(v, '+');
+    ShowFirstView(v);
     do {
         v.Command = GetViewerCommand();
-        CarryOut(v);
+        CarryOutCommand(v);
     } while (v.Command != CmdQuit);
 
     if (MousePresent) WaitRightRelease();

@@ -37,6 +37,10 @@ void OpenPrinter();
 // mouse confined to the caller's panel again.
 void ShowArticle(uint16_t a, uint16_t b, uint16_t c, platform::PString Title,
                  uint16_t ArticleNumber);
+// The first view of a loaded article: FirstLine 1, as many lines as the band shows.
+void ShowFirstView(ViewerState& v);
+// Carries out v.Command on the view (CmdQuit does nothing here).
+void CarryOutCommand(ViewerState& v);
 // Waits for the next command from mouse or keyboard; never 0.
 uint8_t GetViewerCommand();
 // Sends every line, indented by seven blanks, to the printer.
