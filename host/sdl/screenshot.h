@@ -1,0 +1,23 @@
+// The screenshot key: the emulated monitor's picture, unscaled, as a PNG file in a folder
+// (the current directory), named after the moment, never over an existing file.
+#pragma once
+
+#include <ctime>
+#include <filesystem>
+#include <string>
+
+#include "host/Host.h"
+
+namespace host::sdl {
+
+struct ScreenshotResult {
+    std::filesystem::path path;  // the file written
+    std::string error;           // empty on success
+};
+
+// Writes qt-YYYYMMDD-HHMMSS.png (local time `when`) into `dir`; when that name is taken,
+// qt-YYYYMMDD-HHMMSS-2.png, -3, ...
+ScreenshotResult saveScreenshot(const Frame& frame, const std::filesystem::path& dir,
+                                std::time_t when);
+
+}  // namespace host::sdl

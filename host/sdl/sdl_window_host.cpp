@@ -1,0 +1,377 @@
+#include "host/sdl/sdl_window_host.h"
+
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+
+#include "host/headless/wav_sink.h"
+#include "host/sdl/screen_layout.h"
+#include "host/sdl/screenshot.h"
+#include "host/sdl/sdl_audio.h"
+#include "host/sdl/sdl_keys.h"
+
+namespace host {
+namespace sdl {
+namespace {
+
+constexpr const char* kTitle = "Quelltakt 96";
+// Host events are fetched from the window system at most this often while the program polls
+// busily; an idle wait fetches them as soon as they arrive.
+constexpr Micros kPumpInterval = 1000;
+
+Micros steadyMicros() {
+    return std::chrono::duration_cast<std::chrono::microseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+}  // namespace
+
+WindowHost::WindowHost(std::string program) : program_(std::move(program)) {
+    start_ = steadyMicros();
+}
+
+std::unique_ptr<WindowHost> WindowHost::create(const platform::Options& options,
+                                               const platform::ProgramInfo& info,
+                                               std::string& error) {
+    SDL_SetMainReady();
+    // A program that waits at its menu for hours must not keep the screen saver away.
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    // The click that brings the window to the front is a click for the program too.
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        error = SDL_GetError();
+        return nullptr;
+    }
+    std::unique_ptr<WindowHost> h(new WindowHost(info.name));
+    int scale = options.scale;
+    if (scale == 0) {
+        SDL_Rect usable{};
+        scale = SDL_GetDisplayUsableBounds(0, &usable) == 0 ? defaultScale(usable.w, usable.h) : 1;
+    }
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    h->window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                  kMonitorWidth * scale, kMonitorHeight * scale, flags);
+    if (!h->window_) {
+        error = SDL_GetError();
+        return nullptr;
+    }
+    SDL_SetWindowMinimumSize(h->window_, kMonitorWidth / 2, kMonitorHeight / 2);
+    // No vsync: presenting must never hold up the emulated PC; the machine paces the frames.
+    h->renderer_ = SDL_CreateRenderer(h->window_, -1, SDL_RENDERER_ACCELERATED);
+    if (!h->renderer_) h->renderer_ = SDL_CreateRenderer(h->window_, -1, 0);
+    if (!h->renderer_) {
+        error = SDL_GetError();
+        return nullptr;
+    }
+    SDL_RendererInfo ri{};
+    if (SDL_GetRendererInfo(h->renderer_, &ri) == 0)
+        h->targets_ = (ri.flags & SDL_RENDERER_TARGETTEXTURE) != 0;
+    SDL_DisplayMode mode{};
+    int display = SDL_GetWindowDisplayIndex(h->window_);
+    if (SDL_GetCurrentDisplayMode(display < 0 ? 0 : display, &mode) == 0 && mode.refresh_rate > 0)
+        h->refreshPeriod_ = 1'000'000 / mode.refresh_rate;
+    SDL_StartTextInput();
+    h->draw();
+    SDL_RenderPresent(h->renderer_);
+
+    if (options.mute) {
+        // Silent, but --wav still gets what would have been played, rendered as time passes.
+        if (options.wav.empty())
+            h->audio_ = std::make_unique<headless::SilentSink>(SdlAudioSink::kRate);
+        else
+            h->audio_ = std::make_unique<headless::WavSink>(options.wav, SdlAudioSink::kRate);
+    } else {
+        h->audio_ = std::make_unique<SdlAudioSink>(info.name, options.wav);
+    }
+    if (auto* wav = dynamic_cast<headless::WavSink*>(h->audio_.get()); wav && !wav->error().empty())
+        std::fprintf(stderr, "%s: %s\n", info.name, wav->error().c_str());
+    return h;
+}
+
+WindowHost::~WindowHost() {
+    audio_.reset();
+    if (scaled_) SDL_DestroyTexture(scaled_);
+    if (texture_) SDL_DestroyTexture(texture_);
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (window_) {
+        SDL_StopTextInput();
+        SDL_ShowCursor(SDL_ENABLE);
+        SDL_DestroyWindow(window_);
+    }
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    SDL_Quit();
+}
+
+Micros WindowHost::clock() {
+    return steadyMicros() - start_;
+}
+
+void WindowHost::pollEvents(std::vector<Event>& out) {
+    Micros t = clock();
+    if (pumpNow_ || t - lastPump_ >= kPumpInterval) {
+        SDL_PumpEvents();
+        lastPump_ = t;
+        pumpNow_ = false;
+    }
+    SDL_Event e;
+    while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) handle(e, out);
+}
+
+void WindowHost::waitEvent(Micros timeout) {
+    if (timeout <= 0) return;
+    // Sleeps in the window system until an event arrives; the event stays queued for the next
+    // pollEvents.
+    SDL_WaitEventTimeout(nullptr, static_cast<int>((timeout + 999) / 1000));
+    pumpNow_ = true;
+}
+
+void WindowHost::handle(const SDL_Event& e, std::vector<Event>& out) {
+    switch (e.type) {
+        case SDL_QUIT:
+            out.push_back({Event::Type::Quit});
+            break;
+        case SDL_KEYDOWN: {
+            dropText_ = false;
+            KeyDown k = translateKeyDown(e.key.keysym.sym, e.key.keysym.mod);
+            switch (k.action) {
+                case KeyAction::None:
+                    break;
+                case KeyAction::Keystroke: {
+                    Event ev{Event::Type::Key};
+                    ev.ch = k.key.ch;
+                    ev.scan = k.key.scan;
+                    out.push_back(ev);
+                    dropText_ = true;
+                    break;
+                }
+                case KeyAction::Fullscreen:
+                    if (!e.key.repeat) toggleFullscreen();
+                    dropText_ = true;
+                    break;
+                case KeyAction::Screenshot:
+                    if (!e.key.repeat) screenshot();
+                    dropText_ = true;
+                    break;
+            }
+            break;
+        }
+        case SDL_KEYUP:
+            dropText_ = false;
+            break;
+        case SDL_TEXTINPUT:
+            if (dropText_) break;
+            for (keyboard::Keystroke k : translateText(e.text.text)) {
+                Event ev{Event::Type::Key};
+                ev.ch = k.ch;
+                ev.scan = k.scan;
+                out.push_back(ev);
+            }
+            break;
+        case SDL_MOUSEMOTION:
+            moveTo(e.motion.x, e.motion.y, out);
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            int button = e.button.button == SDL_BUTTON_LEFT    ? 0
+                         : e.button.button == SDL_BUTTON_RIGHT ? 1
+                                                               : -1;
+            if (button < 0) break;
+            moveTo(e.button.x, e.button.y, out);
+            bool down = e.type == SDL_MOUSEBUTTONDOWN;
+            auto bit = static_cast<uint8_t>(1u << button);
+            if (down == ((buttonsDown_ & bit) != 0)) break;
+            buttonsDown_ = static_cast<uint8_t>(down ? buttonsDown_ | bit : buttonsDown_ & ~bit);
+            Event ev{Event::Type::MouseButton};
+            ev.button = static_cast<uint8_t>(button);
+            ev.down = down;
+            out.push_back(ev);
+            break;
+        }
+        case SDL_WINDOWEVENT:
+            switch (e.window.event) {
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                case SDL_WINDOWEVENT_EXPOSED:
+                case SDL_WINDOWEVENT_RESTORED:
+                    draw();
+                    SDL_RenderPresent(renderer_);
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                    // A button held while the window loses the focus would never be let go.
+                    for (uint8_t b = 0; b < 2; ++b) {
+                        if (!(buttonsDown_ & (1u << b))) continue;
+                        Event ev{Event::Type::MouseButton};
+                        ev.button = b;
+                        out.push_back(ev);
+                    }
+                    buttonsDown_ = 0;
+                    break;
+                default:
+                    break;
+            }
+            break;
+        case SDL_RENDER_TARGETS_RESET:
+            scaledStale_ = true;
+            draw();
+            SDL_RenderPresent(renderer_);
+            break;
+        case SDL_RENDER_DEVICE_RESET:
+            // Every texture is gone: build them again from the last frame.
+            if (scaled_) SDL_DestroyTexture(scaled_);
+            if (texture_) SDL_DestroyTexture(texture_);
+            scaled_ = texture_ = nullptr;
+            textureW_ = textureH_ = scaledW_ = scaledH_ = 0;
+            uploadFrame();
+            draw();
+            SDL_RenderPresent(renderer_);
+            break;
+        default:
+            break;
+    }
+}
+
+void WindowHost::moveTo(int windowX, int windowY, std::vector<Event>& out) {
+    int ww = 0, wh = 0, dw = 0, dh = 0;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    if (SDL_GetRendererOutputSize(renderer_, &dw, &dh) != 0) dw = ww, dh = wh;
+    Point p = monitorPixel(windowX, windowY, ww, wh, dw, dh);
+    // Several points of the window lie on one monitor pixel; the driver sees pixel steps.
+    if (p.x == lastMouseX_ && p.y == lastMouseY_) return;
+    lastMouseX_ = p.x;
+    lastMouseY_ = p.y;
+    Event ev{Event::Type::MouseMove};
+    ev.x = p.x;
+    ev.y = p.y;
+    out.push_back(ev);
+}
+
+void WindowHost::present(const Frame& frame) {
+    lastFrame_.width = frame.width;
+    lastFrame_.height = frame.height;
+    lastFrame_.pixels.assign(frame.pixels.begin(), frame.pixels.end());
+    uploadFrame();
+    draw();
+    SDL_RenderPresent(renderer_);
+    // In graphics modes the programs draw their own mouse cursor, and that is the only pointer
+    // over the window; over the text screen, where none is drawn, the host's pointer shows.
+    bool hide = frame.width == kMonitorWidth;
+    if (hide != pointerHidden_) {
+        SDL_ShowCursor(hide ? SDL_DISABLE : SDL_ENABLE);
+        pointerHidden_ = hide;
+    }
+}
+
+bool WindowHost::uploadFrame() {
+    const Frame& f = lastFrame_;
+    if (f.width <= 0 || f.height <= 0 ||
+        f.pixels.size() != static_cast<size_t>(f.width) * static_cast<size_t>(f.height))
+        return false;
+    if (!texture_ || textureW_ != f.width || textureH_ != f.height) {
+        if (texture_) SDL_DestroyTexture(texture_);
+        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                     SDL_TEXTUREACCESS_STREAMING, f.width, f.height);
+        if (!texture_) return false;
+        SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
+        textureW_ = f.width;
+        textureH_ = f.height;
+    }
+    SDL_UpdateTexture(texture_, nullptr, f.pixels.data(), f.width * 4);
+    scaledStale_ = true;
+    return true;
+}
+
+void WindowHost::draw() {
+    int dw = 0, dh = 0;
+    if (SDL_GetRendererOutputSize(renderer_, &dw, &dh) != 0) return;
+    Rect area = pictureRect(dw, dh);
+    SDL_Rect dst{area.x, area.y, area.w, area.h};
+    SDL_Texture* source = texture_;
+    if (texture_) {
+        Prescale p = prescaleFor(textureW_, textureH_, area);
+        SDL_RendererInfo ri{};
+        SDL_GetRendererInfo(renderer_, &ri);
+        int sw = textureW_ * p.x, sh = textureH_ * p.y;
+        bool fits = (ri.max_texture_width == 0 || sw <= ri.max_texture_width) &&
+                    (ri.max_texture_height == 0 || sh <= ri.max_texture_height);
+        if (!p.exact && targets_ && fits) {
+            if (!scaled_ || scaledW_ != sw || scaledH_ != sh) {
+                if (scaled_) SDL_DestroyTexture(scaled_);
+                scaled_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                            SDL_TEXTUREACCESS_TARGET, sw, sh);
+                scaledW_ = sw;
+                scaledH_ = sh;
+                scaledStale_ = true;
+                if (scaled_) SDL_SetTextureScaleMode(scaled_, SDL_ScaleModeLinear);
+            }
+            if (scaled_ && scaledStale_) {
+                // Whole factors first, with hard pixel edges; the smooth step comes after.
+                if (SDL_SetRenderTarget(renderer_, scaled_) == 0) {
+                    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+                    SDL_SetRenderTarget(renderer_, nullptr);
+                    scaledStale_ = false;
+                }
+            }
+            if (scaled_ && !scaledStale_) source = scaled_;
+        }
+    }
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    if (source) SDL_RenderCopy(renderer_, source, nullptr, &dst);
+}
+
+bool WindowHost::fullscreen() const {
+    return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+}
+
+void WindowHost::toggleFullscreen() {
+    SDL_SetWindowFullscreen(window_, fullscreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    draw();
+    SDL_RenderPresent(renderer_);
+}
+
+void WindowHost::screenshot() {
+    ScreenshotResult r = saveScreenshot(lastFrame_, ".", std::time(nullptr));
+    if (r.error.empty())
+        std::fprintf(stderr, "%s: screenshot %s\n", program_.c_str(), r.path.filename().c_str());
+    else
+        std::fprintf(stderr, "%s: no screenshot: %s\n", program_.c_str(), r.error.c_str());
+}
+
+std::vector<uint32_t> WindowHost::readWindow(int& width, int& height) {
+    width = height = 0;
+    int dw = 0, dh = 0;
+    if (SDL_GetRendererOutputSize(renderer_, &dw, &dh) != 0) return {};
+    draw();
+    std::vector<uint32_t> pixels(static_cast<size_t>(dw) * static_cast<size_t>(dh));
+    if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), dw * 4) !=
+        0)
+        return {};
+    SDL_RenderPresent(renderer_);
+    width = dw;
+    height = dh;
+    return pixels;
+}
+
+namespace {
+
+std::unique_ptr<Host> makeForRun(const platform::Options& options,
+                                 const platform::ProgramInfo& info) {
+    std::string error;
+    auto h = WindowHost::create(options, info, error);
+    if (!h) {
+        std::fprintf(stderr, "%s: cannot open the window: %s\n", info.name, error.c_str());
+        // Whatever SDL set up before the failure goes again.
+        SDL_Quit();
+    }
+    return h;
+}
+
+}  // namespace
+}  // namespace sdl
+
+void registerWindowHost() {
+    platform::setWindowHostFactory(&sdl::makeForRun);
+}
+
+}  // namespace host

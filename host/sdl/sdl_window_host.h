@@ -1,0 +1,81 @@
+// The window host over SDL: the emulated monitor in an SDL window, the host's keyboard and
+// mouse as the PC's, and SDL audio as the sound device.
+//
+// The window ("Quelltakt 96") shows the monitor at 4:3 (graphics and text fill the same area),
+// by default at the largest whole scale that fits the desktop (--scale N chooses), sharp
+// pixels, black borders when the window's shape differs (resized, fullscreen). Alt+Enter
+// toggles fullscreen, F12 saves a screenshot into the current directory. Closing the window or
+// Ctrl+C in the terminal switches the PC off: the program ends at once with exit status 0.
+#pragma once
+
+#include <SDL.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/Host.h"
+#include "host/sdl/window_host.h"
+#include "platform/machine/machine.h"
+
+namespace host::sdl {
+
+class WindowHost final : public Host {
+  public:
+    // The window host for a run, or nullptr (with the reason in `error`) when no window can be
+    // opened.
+    static std::unique_ptr<WindowHost> create(const platform::Options& options,
+                                              const platform::ProgramInfo& info,
+                                              std::string& error);
+    ~WindowHost() override;
+    WindowHost(const WindowHost&) = delete;
+    WindowHost& operator=(const WindowHost&) = delete;
+
+    bool realTime() const override { return true; }
+    Micros clock() override;
+    void pollEvents(std::vector<Event>& out) override;
+    void waitEvent(Micros timeout) override;
+    void present(const Frame& frame) override;
+    Micros refreshPeriod() const override { return refreshPeriod_; }
+    AudioSink& audio() override { return *audio_; }
+
+    // For tests and the curious: the window, the last frame presented, and the window's
+    // picture as it is drawn now (0xAARRGGBB, drawable size).
+    SDL_Window* window() const { return window_; }
+    const Frame& lastFrame() const { return lastFrame_; }
+    bool fullscreen() const;
+    std::vector<uint32_t> readWindow(int& width, int& height);
+
+  private:
+    WindowHost(std::string program);
+    void handle(const SDL_Event& e, std::vector<Event>& out);
+    void moveTo(int windowX, int windowY, std::vector<Event>& out);
+    void draw();
+    bool uploadFrame();
+    void toggleFullscreen();
+    void screenshot();
+
+    std::string program_;
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Texture* texture_ = nullptr;  // the frame, unscaled
+    SDL_Texture* scaled_ = nullptr;   // the frame blown up by whole factors, when needed
+    int textureW_ = 0, textureH_ = 0;
+    int scaledW_ = 0, scaledH_ = 0;
+    bool scaledStale_ = true;
+    bool targets_ = false;  // the renderer can draw into textures
+    Frame lastFrame_;
+    std::unique_ptr<AudioSink> audio_;
+    Micros refreshPeriod_ = 16667;
+    Micros start_ = 0;
+    Micros lastPump_ = 0;
+    bool pumpNow_ = true;
+    // Text input right after a key-down that already made a keystroke (or was the host's own
+    // key) belongs to that key and is dropped.
+    bool dropText_ = false;
+    bool pointerHidden_ = false;
+    int lastMouseX_ = -1, lastMouseY_ = -1;
+    uint8_t buttonsDown_ = 0;
+};
+
+}  // namespace host::sdl

@@ -1,0 +1,361 @@
+// The window host end to end: a program runs in the SDL window (SDL's offscreen video and dummy
+// audio drivers), input is injected as SDL events, and what the program received and what the
+// window shows are checked; then the recorded input is played back headless.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "host/sdl/sdl_window_host.h"
+#include "platform/gfx/graph.h"
+#include "platform/input/keyboard.h"
+#include "platform/input/mouse.h"
+#include "platform/machine/machine.h"
+#include "platform/vga/vga_adapter.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using host::sdl::WindowHost;
+
+struct Xy {
+    int x, y;
+    bool operator==(const Xy&) const = default;
+};
+std::ostream& operator<<(std::ostream& o, const Xy& p) {
+    return o << "(" << p.x << "," << p.y << ")";
+}
+
+// What the program saw, filled in while it runs.
+struct Seen {
+    std::vector<keyboard::Keystroke> keys;
+    std::vector<Xy> callbackMoves;
+    Xy atLeftDown{-1, -1}, atRightDown{-1, -1};
+    bool windowed = false;
+    // Window run only.
+    bool graphicsShown = false, textShown = false, fullscreen = false;
+    host::Frame graphicsFrame;
+    std::vector<uint32_t> graphicsWindow, textWindow;
+    int graphicsW = 0, graphicsH = 0, textW = 0, textH = 0;
+    std::atomic<uint64_t> framesRendered{0};
+};
+Seen* g_seen = nullptr;
+
+void onMove(uint16_t, uint16_t, uint16_t x, uint16_t y) {
+    g_seen->callbackMoves.push_back({x, y});
+}
+
+// Polls as a program does until `done`, at most `ms` of program time.
+template <class F>
+bool pollUntil(F done, platform::Micros ms = 10'000) {
+    platform::Micros end = platform::runtime().now() + ms * 1000;
+    while (!done()) {
+        keyboard::keyPressed();
+        if (platform::runtime().now() > end) return false;
+    }
+    return true;
+}
+
+// ---- SDL events as the window system would send them ----
+
+void push(SDL_Event e) {
+    ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+}
+void key(SDL_Keycode sym, uint16_t mod = 0, const char* text = nullptr, bool repeat = false) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.state = SDL_PRESSED;
+    e.key.repeat = repeat;
+    e.key.keysym.sym = sym;
+    e.key.keysym.scancode = SDL_GetScancodeFromKey(sym);
+    e.key.keysym.mod = mod;
+    push(e);
+    if (text) {
+        SDL_Event t{};
+        t.type = SDL_TEXTINPUT;
+        std::strncpy(t.text.text, text, sizeof t.text.text - 1);
+        push(t);
+    }
+    e.type = SDL_KEYUP;
+    e.key.state = SDL_RELEASED;
+    push(e);
+}
+void text(const char* s) {
+    SDL_Event t{};
+    t.type = SDL_TEXTINPUT;
+    std::strncpy(t.text.text, s, sizeof t.text.text - 1);
+    push(t);
+}
+void motion(int x, int y) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.x = x;
+    e.motion.y = y;
+    push(e);
+}
+void button(uint8_t b, bool down, int x, int y) {
+    SDL_Event e{};
+    e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    e.button.button = b;
+    e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+    e.button.x = x;
+    e.button.y = y;
+    push(e);
+}
+
+uint32_t framePixel(const host::Frame& f, int x, int y) {
+    return f.pixels[static_cast<size_t>(y) * f.width + x] & 0xFFFFFF;
+}
+
+// The program. In the window it injects its own input; played back headless, the script does.
+void program() {
+    Seen& s = *g_seen;
+    auto* w = dynamic_cast<WindowHost*>(&platform::machine().host());
+    s.windowed = w != nullptr;
+
+    // A picture: red left half, yellow top right, one white pixel.
+    gfx::registerBgiDriver(gfx::egaVgaDriver());
+    int driver = gfx::VGA, mode = gfx::VGAHi;
+    gfx::initGraph(driver, mode, "");
+    gfx::setFillStyle(gfx::SolidFill, 4);
+    gfx::bar(0, 0, 319, 479);
+    gfx::setFillStyle(gfx::SolidFill, 14);
+    gfx::bar(320, 0, 639, 239);
+    gfx::putPixel(500, 400, 15);
+    mouse::reset();
+    mouse::setHandler(1, &onMove);
+
+    if (w) {
+        w->audio().open([&s](std::span<int16_t> out) {
+            std::fill(out.begin(), out.end(), int16_t{1000});
+            s.framesRendered += out.size() / 2;
+        });
+        s.graphicsShown = pollUntil([&] {
+            const host::Frame& f = w->lastFrame();
+            return f.width == 640 && framePixel(f, 500, 400) == 0xFFFFFF;
+        });
+        s.graphicsFrame = w->lastFrame();
+        s.graphicsWindow = w->readWindow(s.graphicsW, s.graphicsH);
+
+        text("\xC3\xA4\xC3\x9F");  // ä ß from a German keyboard
+        key(SDLK_a, 0, "a");       // a key with its text: one keystroke
+        key(SDLK_UP);              // the key-up comes after a repeat
+        key(SDLK_UP, 0, nullptr, true);
+        key(SDLK_c, KMOD_LCTRL, "c");  // text after a Ctrl key belongs to it
+        key(SDLK_F12);                 // the screenshot, not for the program
+        key(SDLK_KP_ENTER, KMOD_NUM);
+        text("\"");
+        key(SDLK_F1);
+        key(SDLK_ESCAPE);
+    }
+    while (true) {
+        pollUntil([] { return !keyboard::buffer().empty(); });
+        keyboard::Keystroke k = keyboard::buffer().pop();
+        s.keys.push_back(k);
+        if (k.ch == 27) break;
+    }
+
+    // A left click in the middle of the picture's top left quarter.
+    if (w) {
+        motion(401, 301);
+        button(SDL_BUTTON_LEFT, true, 401, 301);
+    }
+    pollUntil([] { return (mouse::buttonState() & 1) != 0; });
+    uint16_t x = 0, y = 0;
+    mouse::position(x, y);
+    s.atLeftDown = {x, y};
+    if (w) button(SDL_BUTTON_LEFT, false, 401, 301);
+    pollUntil([] { return (mouse::buttonState() & 1) == 0; });
+
+    // The reader's article window: the screen shows video rows from 319 on.
+    vga::out16(0x3D4, 0x0C | ((25520 >> 8) << 8));
+    vga::out16(0x3D4, 0x0D | ((25520 & 0xFF) << 8));
+    mouse::setRange(0, 639, 319, 798);
+    if (w) {
+        motion(201, 21);
+        button(SDL_BUTTON_RIGHT, true, 201, 21);
+    }
+    pollUntil([] { return (mouse::buttonState() & 2) != 0; });
+    mouse::position(x, y);
+    s.atRightDown = {x, y};
+    if (w) button(SDL_BUTTON_RIGHT, false, 201, 21);
+    pollUntil([] { return (mouse::buttonState() & 2) == 0; });
+
+    if (w) {
+        // The text screen: blue everywhere but a red first cell.
+        vga::Adapter& a = platform::machine().adapter();
+        a.setMode(vga::Mode::Text80x25);
+        auto cells = a.text();
+        for (size_t i = 0; i < cells.size(); i += 2) cells[i] = ' ', cells[i + 1] = 0x11;
+        cells[1] = 0x44;
+        a.touch();
+        s.textShown = pollUntil([&] { return w->lastFrame().width == 720; });
+        s.textWindow = w->readWindow(s.textW, s.textH);
+
+        key(SDLK_RETURN, KMOD_LALT);
+        s.fullscreen = pollUntil([&] { return w->fullscreen(); }, 2000);
+        pollUntil([&] { return s.framesRendered >= 8192; });
+        SDL_Event quit{};
+        quit.type = SDL_QUIT;
+        push(quit);
+    }
+    while (true) keyboard::keyPressed();  // until the PC is switched off
+}
+
+class WindowHostTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        bool offscreen = false;
+        for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i)
+            offscreen |= std::strcmp(SDL_GetVideoDriver(i), "offscreen") == 0;
+        setenv("SDL_VIDEODRIVER", offscreen ? "offscreen" : "dummy", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        dir_ = fs::temp_directory_path() /
+               ("qt-sdl-test-" + std::to_string(::getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        oldDir_ = fs::current_path();
+        fs::current_path(dir_);  // screenshots go to the current directory
+        host::registerWindowHost();
+    }
+    void TearDown() override {
+        platform::setWindowHostFactory(nullptr);
+        fs::current_path(oldDir_);
+        fs::remove_all(dir_);
+    }
+    fs::path dir_, oldDir_;
+};
+
+std::string readFile(const fs::path& p) {
+    std::ifstream f(p, std::ios::binary);
+    std::stringstream ss;
+    ss << f.rdbuf();
+    return ss.str();
+}
+
+// What a program reading with the BIOS gets: the character, and the scan code of extended keys.
+std::vector<int> asRead(const std::vector<keyboard::Keystroke>& keys) {
+    std::vector<int> out;
+    for (auto k : keys) {
+        out.push_back(k.ch);
+        if (k.ch == 0) out.push_back(k.scan);
+    }
+    return out;
+}
+
+TEST_F(WindowHostTest, ProgramGetsKeysAndMouseAndTheWindowShowsItsScreen) {
+    Seen seen;
+    g_seen = &seen;
+    auto r = platform::runProgramForTest(
+        {"--window", "--scale", "2", "--record", "input.txt", "--wav", "sound.wav"},
+        platform::ProgramInfo{"sdl-test", &program});
+    g_seen = nullptr;
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_TRUE(seen.windowed) << r.err;
+
+    // Keys: text as code page 437, extended keys as 0 and scan code, repeats, no doubles.
+    std::vector<std::pair<int, int>> keys;
+    for (auto k : seen.keys) keys.push_back({k.ch, k.scan});
+    std::vector<std::pair<int, int>> expected = {
+        {0x84, 0}, {0xE1, 0}, {'a', 0x1E}, {0, 0x48},
+        {0, 0x48}, {3, 0x2E}, {13, 0x1C},  {'"', keyboard::forChar('"').scan},
+        {0, 0x3B}, {27, 0x01}};
+    EXPECT_EQ(keys, expected);
+
+    // The mouse: window points through the 2x scale, and rows through the display start.
+    EXPECT_EQ(seen.atLeftDown, (Xy{200, 150}));
+    EXPECT_EQ(seen.atRightDown, (Xy{100, 329}));
+    EXPECT_EQ(seen.callbackMoves, (std::vector<Xy>{{200, 150}, {100, 329}}));
+
+    // The window: the graphics frame at twice its size, pixel for pixel.
+    ASSERT_TRUE(seen.graphicsShown);
+    const host::Frame& f = seen.graphicsFrame;
+    EXPECT_EQ(framePixel(f, 100, 100), 0xAA0000u);
+    EXPECT_EQ(framePixel(f, 400, 100), 0xFFFF55u);
+    ASSERT_EQ(seen.graphicsW, 1280);
+    ASSERT_EQ(seen.graphicsH, 960);
+    int wrong = 0;
+    for (int y = 0; y < 960; ++y)
+        for (int x = 0; x < 1280; ++x)
+            wrong += (seen.graphicsWindow[y * 1280 + x] & 0xFFFFFF) != framePixel(f, x / 2, y / 2);
+    EXPECT_EQ(wrong, 0);
+
+    // The text screen fills the same 4:3 area: no black border, the first cell (9x16 of 720x400)
+    // covers 16x38.4 window pixels.
+    ASSERT_TRUE(seen.textShown);
+    ASSERT_EQ(seen.textW, 1280);
+    ASSERT_EQ(seen.textH, 960);
+    auto at = [&](int x, int y) { return seen.textWindow[y * 1280 + x] & 0xFFFFFF; };
+    EXPECT_EQ(at(8, 19), 0xAA0000u);
+    EXPECT_EQ(at(15, 37), 0xAA0000u);
+    EXPECT_EQ(at(17, 19), 0x0000AAu);
+    EXPECT_EQ(at(8, 40), 0x0000AAu);
+    for (Xy p : {Xy{1279, 0}, {0, 959}, {1279, 959}, {640, 480}})
+        EXPECT_EQ(at(p.x, p.y), 0x0000AAu) << p;
+
+    EXPECT_TRUE(seen.fullscreen);
+
+    // F12 wrote the unscaled picture, and said so.
+    int shots = 0;
+    for (auto& e : fs::directory_iterator(dir_)) {
+        std::string name = e.path().filename().string();
+        if (name.rfind("qt-", 0) != 0 || e.path().extension() != ".png") continue;
+        ++shots;
+        std::string png = readFile(e.path());
+        ASSERT_GE(png.size(), 24u);
+        EXPECT_EQ(png.substr(1, 3), "PNG");
+        EXPECT_EQ(png.substr(16, 8), std::string("\0\0\x02\x80\0\0\x01\xE0", 8));  // 640x480
+    }
+    EXPECT_EQ(shots, 1);
+
+    // The sound device played the program's samples, and the WAV file has them.
+    std::string wav = readFile(dir_ / "sound.wav");
+    ASSERT_GT(wav.size(), 44u + 4 * 4096);
+    int16_t first = 0;
+    std::memcpy(&first, wav.data() + 44, 2);
+    EXPECT_EQ(first, 1000);
+
+    // The recording plays back headless to the same result.
+    std::string rec = readFile(dir_ / "input.txt");
+    if (std::getenv("QT_SHOW_RECORDING")) std::cerr << rec;
+    for (const char* line : {"type \"\xC3\xA4\"\n", "key Up\n", "type \"\\\"\"\n", "key F1\n",
+                             "mouse 200 150\ndown left\n", "up left\n",
+                             "mouse 100 329\ndown right\n", "up right\n", "quit\n"})
+        EXPECT_NE(rec.find(line), std::string::npos) << line << "\nin\n" << rec;
+    Seen replay;
+    g_seen = &replay;
+    auto r2 = platform::runProgramForTest(
+        {"--headless", "--script", "input.txt", "--snapshots", dir_.string()},
+        platform::ProgramInfo{"sdl-test", &program});
+    g_seen = nullptr;
+    EXPECT_EQ(r2.status, 0) << r2.err;
+    EXPECT_FALSE(replay.windowed);
+    EXPECT_EQ(asRead(replay.keys), asRead(seen.keys));
+    EXPECT_EQ(replay.atLeftDown, seen.atLeftDown);
+    EXPECT_EQ(replay.atRightDown, seen.atRightDown);
+    EXPECT_EQ(replay.callbackMoves, seen.callbackMoves);
+}
+
+void interruptedProgram() {
+    struct sigaction sa {};
+    sigaction(SIGINT, nullptr, &sa);
+    // SDL puts its own handler in only where nobody else has one.
+    if (sa.sa_handler == SIG_DFL || sa.sa_handler == SIG_IGN) platform::exitProgram(99);
+    std::raise(SIGINT);
+    while (true) keyboard::keyPressed();
+}
+
+TEST_F(WindowHostTest, CtrlCSwitchesThePcOffLikeClosingTheWindow) {
+    auto r = platform::runProgramForTest({"--window", "--scale", "1"},
+                                         platform::ProgramInfo{"sdl-test", &interruptedProgram});
+    if (r.status == 99) GTEST_SKIP() << "SIGINT was handled elsewhere";
+    EXPECT_EQ(r.status, 0) << r.err;
+}
+
+}  // namespace
