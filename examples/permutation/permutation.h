@@ -19,6 +19,12 @@ struct Zustand {
     std::array<PString, 10> Marken;   // entry i: the character with code 32 + i (index 1..10)
     // For each character, the positions whose Marken entry it is (bit i for position i).
     std::array<uint16_t, 256> MarkePositionen{};
+    // The two local strings of Permutiere (extended prefix and marker string) for each depth
+    // of the recursion: a call of depth d uses entry d only.
+    struct Lokale {
+        PString p, u;
+    };
+    std::array<Lokale, 10> Lokal;
 };
 
 Zustand& zustand();

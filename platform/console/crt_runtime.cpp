@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 
 #include "platform/console/console.h"
@@ -20,6 +21,9 @@ constexpr size_t kBufferSize = 1 << 16;
 struct Output {
     std::array<char, kBufferSize> bytes;
     size_t used = 0;
+    // False while the buffer surely holds no CR, LF, Backspace or bell: the screen then takes
+    // it as one run of characters without looking at each.
+    bool controls = false;
 };
 Output g_out;
 
@@ -50,7 +54,12 @@ class ScreenWriter {
                row_ < height_ && col_ >= 0 && col_ < width_;
     }
 
-    void write(std::string_view s) {
+    void write(std::string_view s, bool controls) {
+        if (!controls) {
+            run(reinterpret_cast<const uint8_t*>(s.data()), s.size());
+            finish();
+            return;
+        }
         const auto* p = reinterpret_cast<const uint8_t*>(s.data());
         size_t n = s.size(), i = 0;
         while (i < n) {
@@ -61,15 +70,27 @@ class ScreenWriter {
                 continue;
             }
             size_t j = i + 1;
+            // Runs are long: skip eight bytes at a time while none of them is below 14.
+            while (j + 8 <= n) {
+                uint64_t x;
+                std::memcpy(&x, p + j, 8);
+                constexpr uint64_t k01 = 0x0101010101010101ull, k80 = 0x8080808080808080ull;
+                if ((x - k01 * 14) & ~x & k80) break;
+                j += 8;
+            }
             while (j < n && !isControl(p[j])) ++j;
             run(p + i, j - i);
             i = j;
         }
+        finish();
+    }
+
+  private:
+    void finish() {
         a_.setCursor(top_ + row_, left_ + col_);
         a_.touch();
     }
 
-  private:
     uint8_t* cell(int row, int col) {
         return &t_[static_cast<size_t>((top_ + row) * 80 + left_ + col) * 2];
     }
@@ -117,11 +138,19 @@ class ScreenWriter {
         if (scrolled > 0) scroll(static_cast<int>(std::min(scrolled, h)));
         int64_t first = std::max<int64_t>(start, scrolled * w);
         const uint8_t attr = s_.textAttr;
-        for (int64_t q = first; q < end; ++q) {
-            int64_t shown = q - scrolled * w;
-            uint8_t* c = cell(static_cast<int>(shown / w), static_cast<int>(shown % w));
-            c[0] = p[q - start];
-            c[1] = attr;
+        if (first < end) {
+            int64_t shown = first - scrolled * w;
+            int row = static_cast<int>(shown / w), col = static_cast<int>(shown % w);
+            uint8_t* c = cell(row, col);
+            for (int64_t q = first; q < end; ++q) {
+                c[0] = p[q - start];
+                c[1] = attr;
+                c += 2;
+                if (++col == width_) {
+                    col = 0;
+                    if (++row < height_) c = cell(row, 0);
+                }
+            }
         }
         int64_t cursor = end - scrolled * w;
         row_ = static_cast<int>(cursor / w);
@@ -146,6 +175,7 @@ void put(std::string_view s) {
         size_t n = std::min(s.size() - at, kBufferSize - g_out.used);
         std::memcpy(g_out.bytes.data() + g_out.used, s.data() + at, n);
         g_out.used += n;
+        g_out.controls = true;  // not worth a look here: this is not the path of long output
         at += n;
     }
 }
@@ -154,6 +184,7 @@ void put(std::string_view s) {
 
 void init() {
     g_out.used = 0;
+    g_out.controls = false;
 }
 
 void done() {
@@ -163,7 +194,9 @@ void done() {
 void flush() {
     if (g_out.used == 0) return;
     std::string_view chunk(g_out.bytes.data(), g_out.used);
+    bool controls = g_out.controls;
     g_out.used = 0;  // a host that fails to take the output must not see it again
+    g_out.controls = false;
     platform::work();
     ScreenWriter screen;
     if (!screen.usable()) {
@@ -171,7 +204,7 @@ void flush() {
         return;
     }
     platform::runtime().consoleOutput(chunk);
-    screen.write(chunk);
+    screen.write(chunk, controls);
 }
 
 void clrScr() {
@@ -185,16 +218,36 @@ void write(std::string_view cp437) {
 
 void write(const platform::PString& s, int width) {
     int pad = width - s.size();
-    // The usual case, a short field, goes straight into the buffer.
-    if (g_out.used + 255 + 16 <= kBufferSize && width <= 255) {
+    // The usual case, a short field, goes straight into the buffer with copies of a fixed size
+    // (the bytes past the field are overwritten by what follows).
+    if (width <= 16 && s.size() <= 16 && g_out.used + 32 <= kBufferSize) {
         char* to = g_out.bytes.data() + g_out.used;
-        if (pad > 0) {
-            std::memset(to, ' ', static_cast<size_t>(pad));
-            to += pad;
-            g_out.used += static_cast<size_t>(pad);
+        std::memset(to, ' ', 16);
+        if (pad < 0) pad = 0;
+        if constexpr (std::endian::native == std::endian::little) {
+            // Read the string as the two words at its start: a string just built by 8-byte
+            // stores is then read without a stall. Characters 1..15 are the words shifted by
+            // one byte.
+            uint64_t lo, hi;
+            std::memcpy(&lo, s.raw.data(), 8);
+            std::memcpy(&hi, s.raw.data() + 8, 8);
+            uint64_t c0 = (lo >> 8) | (hi << 56), c1 = hi >> 8;
+            std::memcpy(to + pad, &c0, 8);
+            std::memcpy(to + pad + 8, &c1, 8);
+            // Any byte below 14 among the characters (a possible control) marks the buffer.
+            constexpr uint64_t k01 = 0x0101010101010101ull, k80 = 0x8080808080808080ull;
+            uint64_t keep = s.size() >= 8 ? ~0ull : (1ull << (8 * s.size())) - 1;
+            uint64_t keep1 = s.size() <= 8    ? 0
+                             : s.size() >= 16 ? ~0ull
+                                              : (1ull << (8 * (s.size() - 8))) - 1;
+            uint64_t low =
+                (((c0 - k01 * 14) & ~c0 & k80) & keep) | (((c1 - k01 * 14) & ~c1 & k80) & keep1);
+            if (low) g_out.controls = true;
+        } else {
+            std::memcpy(to + pad, s.data(), 16);  // a PString has 16 bytes after its length
+            g_out.controls = true;
         }
-        std::memcpy(to, s.data(), s.size());
-        g_out.used += s.size();
+        g_out.used += static_cast<size_t>(pad) + s.size();
         return;
     }
     for (; pad > 0; --pad) put(" ");
