@@ -10,6 +10,8 @@ namespace nk96::shell {
 
 constexpr uint16_t kWindowStripSize = 3360;       // video rows 440..481 of one plane
 constexpr uint16_t kWindowBackgroundSize = 9680;  // video rows 319..439 of one plane
+// What OpenTextWindow takes from the heap.
+constexpr uint32_t kTextWindowMemory = 4 * (kWindowStripSize + kWindowBackgroundSize);
 
 // The save buffers of an open text window, index 1..4 = plane 0..3 (index 0 unused). They are
 // heap blocks, held from OpenTextWindow to CloseTextWindow.

@@ -22,6 +22,8 @@ using namespace nk96::screen;
 
 static_assert(sizeof(LineBlock) == kLineBlockSize);
 
+constexpr uint32_t kLowMemory = 1000;  // what reading leaves free besides the window buffers
+
 namespace {
 
 // A markup number: blanks, an optional sign, then decimal digits or "$" and hex digits, and
@@ -160,7 +162,9 @@ bool LoadArticle(ViewerState& v) {
             ++v.LineCount;
             LineBlock* block = new (dos::allocate(kLineBlockSize)) LineBlock{};
             v.Lines[static_cast<uint16_t>(v.LineCount)] = block;
-            if (dos::maxAvail() <= 1000) {
+            // The original stopped at 1000 bytes free and then ran out of memory for the text
+            // window's buffers; the reading stops early enough for the window to open.
+            if (dos::maxAvail() <= kLowMemory + shell::kTextWindowMemory) {
                 PutLine(*block,
                         platform::cp437::P(
                             "Nicht genug Speicher für Resttext!!!Mehr Speicher besorgen...   "));
