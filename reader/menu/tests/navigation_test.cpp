@@ -1,0 +1,325 @@
+// The menu loop walked by headless scripts through the whole reader: a fixture issue with a
+// small menu tree (no pictures, so the panels lie on a black screen), keys, clicks and the right
+// button, checked on the planes of the snapshots.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "platform/core/cp437.h"
+#include "platform/core/data_scramble.h"
+#include "platform/gfx/graph.h"
+#include "platform/machine/machine.h"
+#include "platform/vga/vga_bios.h"
+#include "reader/menu/menu_file.h"
+#include "reader/menu/menu_panels.h"
+#include "reader/screen/mouse_cursor.h"
+#include "reader/screen/text_drawing.h"
+#include "reader/shell/program_flow.h"
+#include "reader/shell/shell_state.h"
+
+namespace nk96::menu {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Record {
+    uint8_t level;
+    std::string name;
+    uint16_t article;
+};
+
+// The fixture tree. Entry numbers in the comments.
+std::vector<Record> FixtureTree() {
+    std::vector<Record> r = {
+        {1, "X", 0},           // 1, never shown
+        {1, "Kurse", 0},       // 2, root A
+        {2, "Pascal", 0},      // 3, level 2 A
+        {3, "Grundlagen", 0},  // 4, level 3 A
+        {4, "Schleifen", 11},  // 5, level 4 A
+        {4, "Leer", 0},        // 6, level 4 B: neither article nor sub-menu
+        {3, "Zeiger", 12},     // 7, level 3 B
+        {2, "Basic", 13},      // 8, level 2 B: an article with deeper entries after it
+        {3, "Versteckt", 0},   // 9, never shown
+        {2, "Liste", 0},       // 10, level 2 C: twelve entries 11..22
+    };
+    for (int i = 1; i <= 12; ++i)
+        r.push_back({3, "Punkt " + std::to_string(i), static_cast<uint16_t>(i == 4 ? 24 : 0)});
+    r.push_back({1, "Info", 0});   // 23, root B: nothing
+    r.push_back({1, "Ende", 14});  // 24, root C
+    return r;
+}
+
+using Planes = std::array<std::vector<uint8_t>, 4>;
+
+class MenuWalk : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() /
+              ("nk96-walk-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir / "data");
+        fs::create_directories(dir / "snap");
+        std::string menu;
+        for (const Record& r : FixtureTree()) {
+            std::string name = platform::cp437::text(r.name);
+            std::string rec(24, '\0');
+            rec[0] = static_cast<char>(r.level);
+            rec[1] = static_cast<char>(name.size());
+            name.copy(&rec[2], name.size());
+            rec[22] = static_cast<char>(r.article & 0xFF);
+            rec[23] = static_cast<char>(r.article >> 8);
+            menu += rec;
+        }
+        write("data/nk96menu.___", menu);
+        // No sound (device 7), module 1, the window without animation.
+        write("data/setup.nkm", std::string("\x07\0\0\0\0\0\0\0\0\0\0\0\x01\0\x01\0\0\0", 18));
+        // The title step renames the scratch file; without pictures it starts out empty.
+        write("data/Zwischli.dat", "");
+        writeArticle(13, "EOC\r\nVon Basic.\r\n");
+        writeArticle(24, "EOC\r\nDer vierte Punkt.\r\n");
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    void write(const std::string& name, const std::string& bytes) const {
+        std::ofstream(dir / name, std::ios::binary) << bytes;
+    }
+    void writeArticle(int n, std::string text) const {
+        std::vector<uint8_t> bytes(text.begin(), text.end());
+        platform::scrambleBytes(bytes, platform::dataKey());
+        write("data/NK96_" + std::to_string(n) + ".NKT", std::string(bytes.begin(), bytes.end()));
+    }
+
+    // Runs the reader with the script after the two key presses that dismiss the title and the
+    // imprint box; the snapshot "start" shows the main screen with the root menu.
+    platform::RunResult run(const std::string& script, bool mouse = true) {
+        screen::ResetMouseCursorState();
+        screen::ResetTextState();
+        ResetPanelData();
+        ResetMenuFileState();
+        shell::ResetShellState();
+        gfx::resetState();
+        std::string full = "idle\nkey Space\nidle\nkey Space\nidle\nsnapshot start\n" + script;
+        write("script.txt", full);
+        std::vector<std::string> args = {
+            "--headless", "--snapshots", (dir / "snap").string(),      "--drive-c",
+            dir.string(), "--script",    (dir / "script.txt").string()};
+        if (!mouse) args.push_back("--no-mouse");
+        auto r = platform::runProgramForTest(
+            args,
+            platform::ProgramInfo{"nk96", &shell::Main, platform::ErrorReport::TurboPascal, true});
+        // What the program left on the heap goes with its machine; the pointers must not stay.
+        ResetPanelData();
+        return r;
+    }
+
+    Planes snap(const std::string& name) const {
+        std::ifstream f(dir / "snap" / (name + ".vga"), std::ios::binary);
+        EXPECT_TRUE(f) << "snapshot " << name;
+        Planes p;
+        for (auto& plane : p) {
+            plane.resize(65536);
+            f.read(reinterpret_cast<char*>(plane.data()), 65536);
+        }
+        return p;
+    }
+
+    static int colour(const Planes& p, int x, int y) {
+        size_t off = static_cast<size_t>(y * 80 + x / 8);
+        int c = 0;
+        for (int k = 0; k < 4; ++k) c |= ((p[k][off] >> (7 - x % 8)) & 1) << k;
+        return c;
+    }
+    static uint8_t glyphRow(uint8_t c, int r) {
+        return vga::bios::peekRom(vga::bios::kRomSegment,
+                                  static_cast<uint16_t>(vga::bios::kFont8x14Offset + 14 * c + r));
+    }
+    // The glyph pixels of a text (UTF-8) at (x, y) all have colour `ink`.
+    static bool shows(const Planes& p, int x, int y, const std::string& utf8, int ink) {
+        std::string text = platform::cp437::text(utf8);
+        for (size_t i = 0; i < text.size(); ++i)
+            for (int r = 0; r < 14; ++r)
+                for (int b = 0; b < 8; ++b)
+                    if (((glyphRow(static_cast<uint8_t>(text[i]), r) >> (7 - b)) & 1) &&
+                        colour(p, x + 8 * static_cast<int>(i) + b, y + r) != ink)
+                        return false;
+        return true;
+    }
+    // Slot k of panel 2..4 shows a button with this name (white or magenta).
+    static bool button(const Planes& p, int panel, int k, const std::string& name, int ink) {
+        int left = ButtonLayouts[panel].x0, top = 133 + 31 * k;
+        int x = left + (162 - 8 * static_cast<int>(name.size())) / 2;
+        return colour(p, left, top) == 15 && shows(p, x, top + 4, name, ink);
+    }
+    static bool title(const Planes& p, int panel, const std::string& name) {
+        return shows(p, panel == 1 ? 15 : ButtonLayouts[panel].x0, panel == 1 ? 10 : 105, name, 1);
+    }
+    // The panel's whole rectangle is as in `start`, the look after start-up.
+    static bool empty(const Planes& p, const Planes& start, int panel) {
+        const PanelRect& r = PanelRects[panel];
+        for (int y = r.y; y <= r.y + r.height; ++y)
+            for (int x = r.x; x <= r.x + r.width; ++x)
+                if (colour(p, x, y) != colour(start, x, y)) return false;
+        return true;
+    }
+    static int count(const Planes& p, int c) {
+        int n = 0;
+        for (int y = 0; y < 480; ++y)
+            for (int x = 0; x < 640; ++x) n += colour(p, x, y) == c;
+        return n;
+    }
+    static bool arrow(const Planes& p, int panel, bool up, int ink) {
+        return shows(p, PanelRects[panel].x + 188, up ? 121 : 401, up ? "\x18" : "\x19", ink);
+    }
+
+    fs::path dir;
+};
+
+TEST_F(MenuWalk, DescendsToLevelFourAndLeavesOneLevelPerPress) {
+    auto r =
+        run("key a\nidle\nkey a\nidle\nkey a\nidle\nsnapshot level4\n"
+            "key b\nidle\nsnapshot nothing\n"
+            "key Esc\nidle\nsnapshot level3\n"
+            // The right button held for a while leaves one level only.
+            "down right\nwait 300\nup right\nidle\nsnapshot level2\n"
+            "click right\nidle\nsnapshot root\n"
+            "key b\nidle\nsnapshot stillroot\n"
+            "key Esc\n");
+    EXPECT_EQ(r.status, 0) << r.err;
+    // Esc at the root ends the menu; the reader shuts down to its closing text.
+    EXPECT_NE(r.out.find("Quelltakt 96 - Februar 96"), std::string::npos) << r.out;
+
+    Planes start = snap("start");
+    EXPECT_TRUE(title(start, 1, "Quelltakt 96 - Februar 1996"));
+    for (int panel = 2; panel <= 4; ++panel) EXPECT_FALSE(title(start, panel, "Kurse"));
+
+    Planes l4 = snap("level4");
+    EXPECT_TRUE(title(l4, 2, "Kurse"));
+    EXPECT_TRUE(button(l4, 2, 0, "Pascal", 15));
+    EXPECT_TRUE(button(l4, 2, 1, "Basic", 13));
+    EXPECT_TRUE(button(l4, 2, 2, "Liste", 15));
+    EXPECT_TRUE(title(l4, 3, "Pascal"));
+    EXPECT_TRUE(button(l4, 3, 0, "Grundlagen", 15));
+    EXPECT_TRUE(button(l4, 3, 1, "Zeiger", 13));
+    EXPECT_TRUE(title(l4, 4, "Grundlagen"));
+    EXPECT_TRUE(button(l4, 4, 0, "Schleifen", 13));
+    EXPECT_TRUE(button(l4, 4, 1, "Leer", 15));
+    EXPECT_GT(count(l4, 10), 0);  // the cursor
+
+    // "Leer" has neither article nor sub-menu: nothing at all is drawn.
+    EXPECT_TRUE(snap("nothing") == l4);
+
+    Planes l3 = snap("level3");
+    EXPECT_TRUE(empty(l3, start, 4));
+    EXPECT_TRUE(title(l3, 3, "Pascal"));
+
+    Planes l2 = snap("level2");
+    EXPECT_TRUE(empty(l2, start, 4));
+    EXPECT_TRUE(empty(l2, start, 3));
+    EXPECT_TRUE(title(l2, 2, "Kurse"));
+    EXPECT_TRUE(button(l2, 2, 0, "Pascal", 15));
+
+    Planes root = snap("root");
+    for (int panel = 2; panel <= 4; ++panel) EXPECT_TRUE(empty(root, start, panel)) << panel;
+    EXPECT_TRUE(snap("stillroot") == root);  // "Info" does nothing
+}
+
+class MenuScroll : public MenuWalk, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(MenuScroll, CursorKeysScrollTwelveEntriesAndLettersLabelSlots) {
+    const bool mouse = GetParam();
+    auto r =
+        run("key a\nidle\nkey c\nidle\nsnapshot list\n"
+            "key Down\nidle\nkey Down\nidle\nkey Down\nidle\nsnapshot down3\n"
+            "key Down\nidle\nsnapshot down4\n"
+            "key a\nidle\nsnapshot viewer\n"
+            "key Esc\nidle\nsnapshot back\n"
+            "key Esc\nidle\nkey Esc\nidle\nkey Esc\n",
+            mouse);
+    EXPECT_EQ(r.status, 0) << r.err;
+
+    Planes list = snap("list");
+    EXPECT_TRUE(title(list, 3, "Liste"));
+    for (int k = 0; k < 9; ++k)
+        EXPECT_TRUE(button(list, 3, k, "Punkt " + std::to_string(k + 1), k == 3 ? 13 : 15)) << k;
+    EXPECT_TRUE(arrow(list, 3, false, 0));
+    EXPECT_TRUE(arrow(list, 3, true, 7));
+    for (int k = 0; k < 9; ++k)
+        EXPECT_TRUE(shows(list, 226, 137 + 31 * k, std::string(1, 'A' + k), 1));
+
+    Planes down3 = snap("down3");
+    for (int k = 0; k < 9; ++k)
+        EXPECT_TRUE(button(down3, 3, k, "Punkt " + std::to_string(k + 4), k == 0 ? 13 : 15)) << k;
+    EXPECT_TRUE(arrow(down3, 3, true, 0));
+    EXPECT_TRUE(arrow(down3, 3, false, 7));
+    EXPECT_TRUE(snap("down4") == down3);  // at the end of the list a fourth step does nothing
+
+    // A chooses the first visible slot, list position 4: its article opens with the panel title.
+    Planes viewer = snap("viewer");
+    EXPECT_TRUE(shows(viewer, 25, 333, "Liste - Punkt 4", 1));
+    Planes back = snap("back");
+    EXPECT_TRUE(button(back, 3, 0, "Punkt 4", 13));
+
+    // Without a driver no cursor is ever drawn (colour 10 is the cursor's alone here).
+    if (mouse) {
+        EXPECT_GT(count(down3, 10), 0);
+    } else {
+        EXPECT_EQ(count(down3, 10), 0);
+        EXPECT_EQ(count(back, 10), 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(WithAndWithoutMouse, MenuScroll, ::testing::Bool());
+
+TEST_F(MenuWalk, ArrowZonesScrollWithTheMouse) {
+    auto r =
+        run("key a\nidle\nkey c\nidle\n"
+            "click left 410 405\nidle\nclick left 410 405\nidle\nclick left 410 405\nidle\n"
+            "snapshot down3\n"
+            "click left 410 405\nidle\nsnapshot down4\n"
+            "click left 410 130\nidle\nmouse 300 410\nidle\nsnapshot up1\n"
+            "key Esc\nidle\nkey Esc\nidle\nkey Esc\n");
+    EXPECT_EQ(r.status, 0) << r.err;
+    Planes down3 = snap("down3");
+    for (int k = 0; k < 9; ++k)
+        EXPECT_TRUE(button(down3, 3, k, "Punkt " + std::to_string(k + 4), k == 0 ? 13 : 15)) << k;
+    EXPECT_TRUE(snap("down4") == down3);  // the down zone with nothing below falls through
+    Planes up1 = snap("up1");
+    for (int k = 0; k < 9; ++k)
+        EXPECT_TRUE(button(up1, 3, k, "Punkt " + std::to_string(k + 3), k == 1 ? 13 : 15)) << k;
+    EXPECT_TRUE(arrow(up1, 3, true, 0));
+    EXPECT_TRUE(arrow(up1, 3, false, 0));
+}
+
+TEST_F(MenuWalk, AClickCountsWhereTheButtonIsReleased) {
+    auto r =
+        run("key a\nidle\n"
+            // Pressed on "Pascal", released on "Basic": the article of Basic opens.
+            "mouse 50 140\ndown left\nidle\nmouse 50 175\nidle\nup left\nidle\nsnapshot viewer\n"
+            "key Esc\nidle\nsnapshot back\n"
+            // Released between two slots: nothing.
+            "click left 50 160\nidle\nsnapshot between\n"
+            // Pressed on "Pascal", released on "Liste": its sub-menu opens.
+            "mouse 50 140\ndown left\nidle\nmouse 50 205\nidle\nup left\nidle\nsnapshot liste\n"
+            "key Esc\nidle\nkey Esc\nidle\nkey Esc\n");
+    EXPECT_EQ(r.status, 0) << r.err;
+    Planes start = snap("start");
+    Planes viewer = snap("viewer");
+    EXPECT_TRUE(shows(viewer, 25, 333, "Kurse - Basic", 1));
+    EXPECT_TRUE(empty(snap("back"), start, 3));  // Basic's deeper entry never shows
+    Planes between = snap("between");
+    EXPECT_TRUE(empty(between, start, 3));
+    Planes liste = snap("liste");
+    EXPECT_TRUE(title(liste, 3, "Liste"));
+    EXPECT_TRUE(button(liste, 3, 0, "Punkt 1", 15));
+}
+
+}  // namespace
+}  // namespace nk96::menu
