@@ -21,6 +21,7 @@
 #include "platform/core/runtime.h"
 #include "platform/input/keyboard.h"
 #include "platform/machine/machine.h"
+#include "platform/vga/vga_adapter.h"
 
 namespace host {
 namespace terminal {
@@ -320,25 +321,25 @@ class AnsiHost final : public StreamHost {
     }
 
     ~AnsiHost() override {
-        // Leave the cursor below what the program left on the screen.
-        int below = std::max(screen_.lastUsedRow() + 1, cursorRow_ + (cursorCol_ > 0 ? 1 : 0));
-        std::string s = "\x1b[0m";
-        if (below < 25) {
-            s += "\x1b[" + std::to_string(below + 1) + ";1H";
-        } else {
-            s += "\x1b[25;1H\r\n";
-        }
-        s += "\x1b[?25h";
-        writeAll(outFd_, s);
+        leave();
         if (ownsTty_) {
-            g_tty.active = 0;
-            tcsetattr(g_tty.inFd, TCSANOW, &g_tty.saved);
             for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTSTP})
                 std::signal(sig, SIG_DFL);
         }
         if (signals_) std::signal(SIGWINCH, SIG_DFL);
     }
 
+    // The end of input ends the program, and the machine says so on stderr, which is this
+    // terminal too: show the last screen and leave it first, so the note lands below.
+    bool inputEnded() const override {
+        if (!StreamHost::inputEnded()) return false;
+        auto& self = const_cast<AnsiHost&>(*this);
+        vga::Adapter& a = vga::adapter();
+        if (a.mode() == vga::Mode::Text80x25)
+            self.presentText(a.text(), a.cursorRow(), a.cursorCol());
+        self.leave();
+        return true;
+    }
     bool showsText() const override { return true; }
     void presentText(std::span<const uint8_t> cells, int cursorRow, int cursorCol) override {
         if (cells.size() < last_.size()) return;
@@ -367,7 +368,27 @@ class AnsiHost final : public StreamHost {
     }
 
   private:
+    // Puts the cursor below what the program left on the screen, the terminal back as it was.
+    void leave() {
+        if (left_) return;
+        left_ = true;
+        int below = std::max(screen_.lastUsedRow() + 1, cursorRow_ + (cursorCol_ > 0 ? 1 : 0));
+        std::string s = "\x1b[0m";
+        if (below < 25) {
+            s += "\x1b[" + std::to_string(below + 1) + ";1H";
+        } else {
+            s += "\x1b[25;1H\r\n";
+        }
+        s += "\x1b[?25h";
+        writeAll(outFd_, s);
+        if (ownsTty_) {
+            g_tty.active = 0;
+            tcsetattr(g_tty.inFd, TCSANOW, &g_tty.saved);
+        }
+    }
+
     void draw() {
+        if (left_) return;  // the program has ended; the terminal belongs to the shell again
         std::string s;
         screen_.update(last_, cursorRow_, cursorCol_, s);
         if (!s.empty()) writeAll(outFd_, s);
@@ -393,6 +414,7 @@ class AnsiHost final : public StreamHost {
 
     int outFd_;
     bool ownsTty_ = false;
+    bool left_ = false;
     AnsiScreen screen_;
     KeyDecoder decoder_;
     Micros lastByte_ = 0;
