@@ -23,6 +23,14 @@
 #include "platform/input/keyboard.h"
 #include "platform/machine/machine.h"
 #include "platform/vga/vga_adapter.h"
+#include "reader/menu/menu_file.h"
+#include "reader/menu/menu_panels.h"
+#include "reader/screen/mouse_cursor.h"
+#include "reader/screen/text_drawing.h"
+#include "reader/shell/program_flow.h"
+#include "reader/shell/screen_effects.h"
+#include "reader/shell/shell_state.h"
+#include "reader/viewer/viewer_commands.h"
 
 namespace nk96::shell {
 namespace {
@@ -500,6 +508,81 @@ TEST_F(TitleRun, PictureShorterThanItsPaletteEndsWithTheRunTimeError) {
         EXPECT_TRUE(std::any_of(screen.begin(), screen.begin() + 16 * kWidth,
                                 [](uint8_t v) { return v != 0; }));
     }
+}
+
+// ---- the title step inside the reader's start-up ----
+
+void ResetReader() {
+    gfx::resetState();
+    ResetShellState();
+    ResetTextWindow();
+    screen::ResetMouseCursorState();
+    screen::ResetTextState();
+    menu::ResetMenuFileState();
+    menu::ResetPanelData();
+    viewer::ResetViewer();
+}
+
+void readerProgram() {
+    ResetReader();
+    Main();
+}
+
+class TitleInStartUp : public TitleRun {
+  protected:
+    void SetUp() override {
+        // Music off (device 7), a root menu of one entry.
+        Bytes setup(18, 0);
+        setup[0] = 7;
+        drive.put("setup.nkm", setup);
+        Bytes menu;
+        for (const char* name : {"Titel", "Ende"}) {
+            Bytes record(24, 0);
+            record[0] = 1;
+            record[1] = uint8_t(std::string(name).size());
+            std::copy(name, name + record[1], record.begin() + 2);
+            menu.insert(menu.end(), record.begin(), record.end());
+        }
+        drive.put("nk96menu.___", menu);
+        putPicture(pcxFile(encodeRows(titleImage()), titlePalette()));
+    }
+    void TearDown() override {
+        ResetReader();
+        TitleRun::TearDown();
+    }
+    platform::RunResult runReader(const std::string& script) const {
+        fs::path scriptFile = drive.root / "script.txt";
+        std::ofstream(scriptFile) << script;
+        return platform::runProgramForTest(
+            {"--headless", "--no-mouse", "--snapshots", drive.root.string(), "--drive-c",
+             drive.root.string(), "--script", scriptFile.string()},
+            platform::ProgramInfo{"nk96", &readerProgram, platform::ErrorReport::TurboPascal,
+                                  true});
+    }
+};
+
+// The same keys in both runs: a cursor key at the title or the message, then Esc. The title takes
+// both characters of the cursor key, so the Esc dismisses the imprint box and the root menu is
+// still waiting when the script ends; the message leaves the scan code, which dismisses the
+// imprint box, so the Esc leaves the root menu and the reader ends normally.
+TEST_F(TitleInStartUp, OnlyTheFallbackLeavesAScanCodeForTheImprintBox) {
+    const std::string script = "idle\nsnapshot title\nkey Right\nidle\nkey Esc\n";
+
+    putDriver();
+    auto shown = runReader(script);
+    EXPECT_EQ(shown.status, 3) << shown.out << shown.err;
+    Bytes title = snapshot("title");
+    ASSERT_EQ(title.size(), kPixels + 768);
+    EXPECT_TRUE(std::equal(title.begin() + kPixels, title.end(), sixBit(titlePalette()).begin()));
+    EXPECT_FALSE(drive.has("SVGA256.BGI"));
+
+    Bytes truncated = svgaDriver();
+    truncated.resize(30);
+    drive.putScrambled("NK.NKG", truncated);
+    auto fallback = runReader(script);
+    EXPECT_EQ(fallback.status, 0) << fallback.out << fallback.err;
+    EXPECT_NE(fallback.out.find("Quelltakt 96 - Februar 96"), std::string::npos);  // closing text
+    EXPECT_FALSE(drive.has("SVGA256.BGI"));
 }
 
 }  // namespace
