@@ -326,6 +326,7 @@ class TitleRun : public ::testing::Test {
 
     void TearDown() override {
         gfx::resetState();
+        console::reset();  // the run leaves console output going through the BIOS
         g_setup = RunSetup{};
     }
 
