@@ -106,7 +106,7 @@ std::vector<uint8_t> compileArticle(std::string_view source, const std::string& 
             if (!b)
                 fail(
                     file, lineNo, "the character '" + shown(*c) + "' (U+" + [](char32_t v) {
-                        char buf[8];
+                        char buf[12];  // room for any 32-bit value
                         std::snprintf(buf, sizeof buf, "%04X", static_cast<unsigned>(v));
                         return std::string(buf);
                     }(*c) + ") has no code page 437 form");

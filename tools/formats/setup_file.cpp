@@ -40,7 +40,14 @@ bool parseNumber(std::string_view text, unsigned max, uint16_t& out) {
 }
 
 std::string blasterText(const SetupWords& s, const char* type) {
-    return "A" + std::to_string(s.words[1]) + " I" + std::to_string(s.words[2]) + " D1 " + type;
+    // Appended piece by piece: "A" + std::to_string(...) trips a false -Wrestrict in GCC 12 -O3.
+    std::string text = "A";
+    text += std::to_string(s.words[1]);
+    text += " I";
+    text += std::to_string(s.words[2]);
+    text += " D1 ";
+    text += type;
+    return text;
 }
 
 }  // namespace
