@@ -237,6 +237,11 @@ class PipeHost final : public StreamHost {
         StreamHost::pollEvents(out);
     }
 
+    // Nothing of the screen is shown here. Saying "text" spares the machine rendering frames
+    // that nobody sees; presentText then ignores them.
+    bool showsText() const override { return true; }
+    void presentText(std::span<const uint8_t>, int, int) override {}
+
     bool takesTeletype() const override { return true; }
     void teletype(std::string_view bytes) override {
         if (broken_) {  // the output is gone: what follows (the error report) goes to stderr

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstring>
 
 #include "platform/console/console.h"
@@ -14,18 +13,8 @@
 namespace crt {
 namespace {
 
-// Output waits here until the program reads, the buffer fills or the program ends: a program
-// that writes millions of short fields then costs one pass over the screen per buffer instead
-// of one per character.
-constexpr size_t kBufferSize = 1 << 16;
-struct Output {
-    std::array<char, kBufferSize> bytes;
-    size_t used = 0;
-    // False while the buffer surely holds no CR, LF, Backspace or bell: the screen then takes
-    // it as one run of characters without looking at each.
-    bool controls = false;
-};
-Output g_out;
+using detail::g_out;
+using detail::kBufferSize;
 
 bool isControl(uint8_t c) {
     return c == 7 || c == 8 || c == 10 || c == 13;
@@ -216,41 +205,8 @@ void write(std::string_view cp437) {
     put(cp437);
 }
 
-void write(const platform::PString& s, int width) {
-    int pad = width - s.size();
-    // The usual case, a short field, goes straight into the buffer with copies of a fixed size
-    // (the bytes past the field are overwritten by what follows).
-    if (width <= 16 && s.size() <= 16 && g_out.used + 32 <= kBufferSize) {
-        char* to = g_out.bytes.data() + g_out.used;
-        std::memset(to, ' ', 16);
-        if (pad < 0) pad = 0;
-        if constexpr (std::endian::native == std::endian::little) {
-            // Read the string as the two words at its start: a string just built by 8-byte
-            // stores is then read without a stall. Characters 1..15 are the words shifted by
-            // one byte.
-            uint64_t lo, hi;
-            std::memcpy(&lo, s.raw.data(), 8);
-            std::memcpy(&hi, s.raw.data() + 8, 8);
-            uint64_t c0 = (lo >> 8) | (hi << 56), c1 = hi >> 8;
-            std::memcpy(to + pad, &c0, 8);
-            std::memcpy(to + pad + 8, &c1, 8);
-            // Any byte below 14 among the characters (a possible control) marks the buffer.
-            constexpr uint64_t k01 = 0x0101010101010101ull, k80 = 0x8080808080808080ull;
-            uint64_t keep = s.size() >= 8 ? ~0ull : (1ull << (8 * s.size())) - 1;
-            uint64_t keep1 = s.size() <= 8    ? 0
-                             : s.size() >= 16 ? ~0ull
-                                              : (1ull << (8 * (s.size() - 8))) - 1;
-            uint64_t low =
-                (((c0 - k01 * 14) & ~c0 & k80) & keep) | (((c1 - k01 * 14) & ~c1 & k80) & keep1);
-            if (low) g_out.controls = true;
-        } else {
-            std::memcpy(to + pad, s.data(), 16);  // a PString has 16 bytes after its length
-            g_out.controls = true;
-        }
-        g_out.used += static_cast<size_t>(pad) + s.size();
-        return;
-    }
-    for (; pad > 0; --pad) put(" ");
+void writeField(const platform::PString& s, int width) {
+    for (int pad = width - s.size(); pad > 0; --pad) put(" ");
     put(s.view());
 }
 

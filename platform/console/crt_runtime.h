@@ -7,7 +7,11 @@
 // calls console:: directly calls `flush` first.
 #pragma once
 
+#include <algorithm>
+#include <array>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "platform/core/pstring.h"
@@ -30,7 +34,7 @@ inline void write(const char* cp437) {
 inline void write(const platform::PString& s) {
     write(s.view());
 }
-void write(const platform::PString& s, int width);
+inline void write(const platform::PString& s, int width);
 void writeLn(std::string_view cp437 = {});
 inline void writeLn(const char* cp437) {
     writeLn(std::string_view(cp437));
@@ -50,6 +54,53 @@ void readLn();
 
 // Sends the buffered output to the screen now.
 void flush();
+
+namespace detail {
+// Output waits here until the program reads, the buffer fills or the program ends: a program
+// that writes millions of short fields then costs one pass over the screen per buffer instead
+// of one per character, and (inline below) no call per field.
+constexpr size_t kBufferSize = 1 << 16;
+struct Output {
+    std::array<char, kBufferSize> bytes;
+    size_t used = 0;
+    // False while the buffer surely holds no CR, LF, Backspace or bell: the screen then takes
+    // it as one run of characters without looking at each.
+    bool controls = false;
+};
+inline Output g_out;
+}  // namespace detail
+
+void writeField(const platform::PString& s, int width);  // the general case of write(s, width)
+
+inline void write(const platform::PString& s, int width) {
+    using detail::g_out;
+    // A short field goes straight into the buffer with copies of a fixed size (the bytes past
+    // the field are overwritten by what follows).
+    if (width > 16 || s.size() > 16 || g_out.used + 32 > detail::kBufferSize ||
+        std::endian::native != std::endian::little) {
+        writeField(s, width);
+        return;
+    }
+    char* to = g_out.bytes.data() + g_out.used;
+    std::memset(to, ' ', 16);
+    int pad = std::max(width - s.size(), 0);
+    // The string is read as the two words at its start, so that one just built by 8-byte
+    // stores is read without a stall; characters 1..15 are the words shifted by one byte.
+    uint64_t lo, hi;
+    std::memcpy(&lo, s.raw.data(), 8);
+    std::memcpy(&hi, s.raw.data() + 8, 8);
+    uint64_t c0 = (lo >> 8) | (hi << 56), c1 = hi >> 8;
+    std::memcpy(to + pad, &c0, 8);
+    std::memcpy(to + pad + 8, &c1, 8);
+    // Any byte below 14 among the characters (a possible control) marks the buffer.
+    constexpr uint64_t k01 = 0x0101010101010101ull, k80 = 0x8080808080808080ull;
+    const unsigned n = s.size();
+    uint64_t keep0 = n >= 8 ? ~0ull : (1ull << (8 * n)) - 1;
+    uint64_t keep1 = n <= 8 ? 0 : n >= 16 ? ~0ull : (1ull << (8 * (n - 8))) - 1;
+    if ((((c0 - k01 * 14) & ~c0 & k80) & keep0) | (((c1 - k01 * 14) & ~c1 & k80) & keep1))
+        g_out.controls = true;
+    g_out.used += static_cast<size_t>(pad) + n;
+}
 
 // Range checking: a value outside lo..hi ends the program with run-time error 201.
 [[noreturn]] void rangeError(platform::SourceLocation where);
