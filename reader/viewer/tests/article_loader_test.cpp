@@ -62,6 +62,10 @@ struct SizeCase {
     uint16_t windowBottom;
 };
 
+void PrintTo(const SizeCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class ArticleSize : public ::testing::TestWithParam<SizeCase> {};
 
 TEST_P(ArticleSize, LineCountAndBand) {
