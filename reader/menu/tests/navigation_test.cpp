@@ -18,7 +18,9 @@
 #include "platform/machine/machine.h"
 #include "platform/vga/vga_bios.h"
 #include "reader/menu/menu_file.h"
+#include "reader/menu/menu_navigation.h"
 #include "reader/menu/menu_panels.h"
+#include "reader/menu/tests/menu_fixture.h"
 #include "reader/screen/mouse_cursor.h"
 #include "reader/screen/text_drawing.h"
 #include "reader/shell/program_flow.h"
@@ -319,6 +321,121 @@ TEST_F(MenuWalk, AClickCountsWhereTheButtonIsReleased) {
     Planes liste = snap("liste");
     EXPECT_TRUE(title(liste, 3, "Liste"));
     EXPECT_TRUE(button(liste, 3, 0, "Punkt 1", 15));
+}
+
+// --- The selection functions on their own, on a main screen without the machine ---
+
+// A user who lets go of the mouse buttons once the program has looked at them twice (the
+// right and the left button test).
+class LettingGo : public platform::ManualRuntime {
+  public:
+    explicit LettingGo(mouse::Driver& d) : driver_(d) {}
+    void poll(platform::PollKind kind) override {
+        ManualRuntime::poll(kind);
+        if (driver_.buttons() != 0 && ++polls_ > 2) {
+            driver_.setButton(0, false);
+            driver_.setButton(1, false);
+        }
+    }
+    void press(int button) {
+        polls_ = 0;
+        driver_.setButton(button, true);
+    }
+
+  private:
+    mouse::Driver& driver_;
+    int polls_ = 0;
+};
+
+class Selection : public test::MenuScreen {
+  protected:
+    void SetUp() override {
+        MenuScreen::SetUp();
+        std::vector<test::Record> tree = {{1, "X", 0}, {1, "Kurse", 0}};
+        for (int i = 1; i <= 12; ++i) tree.push_back({2, "Punkt " + std::to_string(i), 0});
+        SetMenu(tree);
+        StartUpPanels();
+        BuildPanelList(3, "Kurse");  // panel 2: entries 3..14
+    }
+    void press(uint8_t ch, uint8_t scan = 0) { keys.push({ch, scan}); }
+
+    LettingGo user{driver};
+    platform::ScopedRuntime userRuntime{user};
+};
+
+TEST_F(Selection, KeysChooseVisibleSlotsScrollOrLeave) {
+    struct Case {
+        uint8_t ch, scan;
+        int16_t result;
+        uint8_t first;  // the window afterwards
+    };
+    const Case cases[] = {
+        {'a', 0, 3, 1},  {'I', 0, 11, 1}, {'j', 0, 0, 1},   // J: no tenth slot
+        {'@', 0, 0, 1},  {'[', 0, 0, 1},  {27, 1, -1, 1},   // Esc leaves
+        {0, 75, 0, 1},                                      // cursor left: nothing
+        {0, 72, 0, 1},                                      // up at the top: nothing
+        {0, 80, 0, 2},   {'a', 0, 4, 2},  {'i', 0, 12, 2},  // the letters follow the slots
+        {0, 80, 0, 3},   {0, 80, 0, 4},   {0, 80, 0, 4},    // the end of the list
+        {'i', 0, 14, 4}, {0, 72, 0, 3},
+    };
+    EXPECT_EQ(KeySelect(2), 0);  // no key waiting
+    for (const Case& c : cases) {
+        press(c.ch, c.scan);
+        EXPECT_EQ(KeySelect(2), c.result) << int(c.ch) << "/" << int(c.scan);
+        EXPECT_EQ(PanelState[2].First, c.first) << int(c.ch) << "/" << int(c.scan);
+        EXPECT_EQ(PanelState[2].Last, c.first + 8);
+        EXPECT_TRUE(keys.empty());  // an extended key is read whole
+    }
+}
+
+TEST_F(Selection, ClicksCountOnSlotEdgesAndInArrowZones) {
+    SetUpMouse(true);
+    SetMouseLimits(2);
+    struct Case {
+        uint16_t x, y;
+        int16_t result;
+        uint8_t first;
+    };
+    const Case cases[] = {
+        {24, 133, 3, 1},  {186, 155, 3, 1},  // the first slot, corners included
+        {24, 164, 4, 1},  {100, 160, 0, 1},  // the second slot; the gap between
+        {23, 140, 0, 1},  {187, 140, 0, 1},  // just left and right of the slot
+        {197, 130, 0, 1},                    // up zone at the top: no scroll, no slot
+        {189, 400, 0, 2}, {205, 412, 0, 3},  // down zone: its edges
+        {188, 405, 0, 3},                    // left of the arrow column
+        {200, 136, 0, 2}, {200, 137, 0, 2},  // up zone ends at row 136
+        {24, 133, 4, 2},                     // the first slot now shows position 2
+    };
+    for (const Case& c : cases) {
+        screen::CursorOff();
+        screen::MouseX = c.x;
+        screen::MouseY = c.y;
+        user.press(0);
+        EXPECT_EQ(MouseSelect(2), c.result) << c.x << "," << c.y;
+        EXPECT_EQ(PanelState[2].First, c.first) << c.x << "," << c.y;
+        EXPECT_FALSE(screen::LeftButtonDown());
+    }
+    EXPECT_EQ(MouseSelect(2), 0);  // no button
+    user.press(1);
+    EXPECT_EQ(MouseSelect(2), -1);
+}
+
+TEST_F(Selection, MenuFilesBreakingTheTreeRulesCannotLeaveThePanels) {
+    SetUpMouse(false);
+    PanelState = {};
+    // Entry 2 is not at a panel's level: the root menu has nothing to show and ends.
+    SetMenu({{1, "X", 0}});
+    Planes before = planes();
+    RunMenu(0, 0, 0, "Quelltakt 96 - Februar 1996");
+    EXPECT_TRUE(planes() == before);
+
+    // A sub-menu five levels deep is not entered; Esc then leaves the root.
+    SetMenu({{1, "X", 0}, {1, "A", 0}, {5, "Tief", 0}});
+    press('a');
+    press(27, 1);
+    RunMenu(0, 0, 0, "Quelltakt 96 - Februar 1996");
+    EXPECT_TRUE(keys.empty());
+    for (uint8_t panel = 2; panel <= 4; ++panel) EXPECT_EQ(PanelState[panel].Count, 0);
 }
 
 }  // namespace
