@@ -23,6 +23,7 @@
 #include "reader/shell/screen_picture.h"
 #include "reader/shell/sound_setup.h"
 #include "reader/shell/title_picture.h"
+#include "reader/viewer/viewer_commands.h"
 
 namespace nk96::shell {
 
@@ -89,6 +90,7 @@ void Main() {
 void StartUp() {
     SmoothScroll = 1;
     ColourMarkup = 1;
+    viewer::OpenPrinter();  // LPT1 for the article viewer's printing, open for the whole run
     menu::LoadMenuFile();
     ReadSoundSetup();
     if (!MusicOff) {
