@@ -22,9 +22,11 @@ ScreenshotResult saveScreenshot(const Frame& frame, const std::filesystem::path&
     std::strftime(stamp, sizeof stamp, "qt-%Y%m%d-%H%M%S", &local);
     std::vector<uint8_t> png = platform::encodePng(frame);
     for (int n = 1; n < 1000; ++n) {
-        std::string name = stamp;
-        if (n > 1) name += "-" + std::to_string(n);
-        name += ".png";
+        char name[48];
+        if (n == 1)
+            std::snprintf(name, sizeof name, "%s.png", stamp);
+        else
+            std::snprintf(name, sizeof name, "%s-%d.png", stamp, n);
         r.path = dir / name;
         // "x": fails when the file exists, so an earlier screenshot is never overwritten.
         std::FILE* f = std::fopen(r.path.c_str(), "wbx");

@@ -1,7 +1,9 @@
 #include "host/sdl/sdl_window_host.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 
 #include "host/headless/wav_sink.h"
@@ -18,6 +20,8 @@ constexpr const char* kTitle = "Quelltakt 96";
 // Host events are fetched from the window system at most this often while the program polls
 // busily; an idle wait fetches them as soon as they arrive.
 constexpr Micros kPumpInterval = 1000;
+// Milliseconds between looks for events while waiting where the window system cannot wake us.
+constexpr Micros kLookInterval = 5;
 
 Micros steadyMicros() {
     return std::chrono::duration_cast<std::chrono::microseconds>(
@@ -72,6 +76,10 @@ std::unique_ptr<WindowHost> WindowHost::create(const platform::Options& options,
     int display = SDL_GetWindowDisplayIndex(h->window_);
     if (SDL_GetCurrentDisplayMode(display < 0 ? 0 : display, &mode) == 0 && mode.refresh_rate > 0)
         h->refreshPeriod_ = 1'000'000 / mode.refresh_rate;
+    // The window systems of the desktops wake a waiting program when an event arrives; others
+    // (offscreen, dummy, a bare console) have to be looked at.
+    std::string video = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    h->nativeWait_ = video == "x11" || video == "wayland" || video == "windows" || video == "cocoa";
     SDL_StartTextInput();
     h->draw();
     SDL_RenderPresent(h->renderer_);
@@ -121,10 +129,23 @@ void WindowHost::pollEvents(std::vector<Event>& out) {
 
 void WindowHost::waitEvent(Micros timeout) {
     if (timeout <= 0) return;
-    // Sleeps in the window system until an event arrives; the event stays queued for the next
-    // pollEvents.
-    SDL_WaitEventTimeout(nullptr, static_cast<int>((timeout + 999) / 1000));
     pumpNow_ = true;
+    if (nativeWait_) {
+        // Sleeps in the window system until an event arrives; the event stays queued for the
+        // next pollEvents.
+        SDL_WaitEventTimeout(nullptr, static_cast<int>((timeout + 999) / 1000));
+        return;
+    }
+    // Without a window system to wake us (SDL would look every millisecond), look for events
+    // a few times in the wait: they come from other threads or signals only.
+    Micros end = clock() + timeout;
+    for (;;) {
+        SDL_PumpEvents();
+        if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return;
+        Micros left = end - clock();
+        if (left <= 0) return;
+        SDL_Delay(static_cast<Uint32>(std::min<Micros>((left + 999) / 1000, kLookInterval)));
+    }
 }
 
 void WindowHost::handle(const SDL_Event& e, std::vector<Event>& out) {
@@ -212,7 +233,7 @@ void WindowHost::handle(const SDL_Event& e, std::vector<Event>& out) {
             }
             break;
         case SDL_RENDER_TARGETS_RESET:
-            scaledStale_ = true;
+            markStale(0, textureH_);
             draw();
             SDL_RenderPresent(renderer_);
             break;
@@ -222,7 +243,7 @@ void WindowHost::handle(const SDL_Event& e, std::vector<Event>& out) {
             if (texture_) SDL_DestroyTexture(texture_);
             scaled_ = texture_ = nullptr;
             textureW_ = textureH_ = scaledW_ = scaledH_ = 0;
-            uploadFrame();
+            uploadRows(0, lastFrame_.height);
             draw();
             SDL_RenderPresent(renderer_);
             break;
@@ -247,10 +268,28 @@ void WindowHost::moveTo(int windowX, int windowY, std::vector<Event>& out) {
 }
 
 void WindowHost::present(const Frame& frame) {
-    lastFrame_.width = frame.width;
-    lastFrame_.height = frame.height;
-    lastFrame_.pixels.assign(frame.pixels.begin(), frame.pixels.end());
-    uploadFrame();
+    const auto w = static_cast<size_t>(std::max(frame.width, 0));
+    const int h = std::max(frame.height, 0);
+    if (frame.pixels.size() != w * static_cast<size_t>(h)) return;
+    int top = 0, bottom = h;
+    if (texture_ && frame.width == lastFrame_.width && frame.height == lastFrame_.height) {
+        // Only the rows that changed go to the texture (a blinking cursor is two rows of one
+        // cell); a frame that looks as before is not drawn at all.
+        auto differs = [&](int y) {
+            return std::memcmp(frame.pixels.data() + y * w, lastFrame_.pixels.data() + y * w,
+                               w * 4) != 0;
+        };
+        while (top < h && !differs(top)) ++top;
+        if (top == h) return;
+        while (!differs(bottom - 1)) --bottom;
+        std::copy(frame.pixels.begin() + top * w, frame.pixels.begin() + bottom * w,
+                  lastFrame_.pixels.begin() + top * w);
+    } else {
+        lastFrame_.width = frame.width;
+        lastFrame_.height = frame.height;
+        lastFrame_.pixels = frame.pixels;
+    }
+    uploadRows(top, bottom);
     draw();
     SDL_RenderPresent(renderer_);
     // In graphics modes the programs draw their own mouse cursor, and that is the only pointer
@@ -262,23 +301,33 @@ void WindowHost::present(const Frame& frame) {
     }
 }
 
-bool WindowHost::uploadFrame() {
+void WindowHost::markStale(int top, int bottom) {
+    staleTop_ = std::max(std::min(staleTop_, top), 0);
+    staleBottom_ = std::min(std::max(staleBottom_, bottom), textureH_);
+}
+
+void WindowHost::uploadRows(int top, int bottom) {
     const Frame& f = lastFrame_;
     if (f.width <= 0 || f.height <= 0 ||
         f.pixels.size() != static_cast<size_t>(f.width) * static_cast<size_t>(f.height))
-        return false;
+        return;
     if (!texture_ || textureW_ != f.width || textureH_ != f.height) {
+        top = 0;
+        bottom = f.height;
         if (texture_) SDL_DestroyTexture(texture_);
         texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
                                      SDL_TEXTUREACCESS_STREAMING, f.width, f.height);
-        if (!texture_) return false;
+        if (!texture_) return;
         SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
         textureW_ = f.width;
         textureH_ = f.height;
+        staleTop_ = kNoRows;  // rows of the old size mean nothing now
+        staleBottom_ = 0;
     }
-    SDL_UpdateTexture(texture_, nullptr, f.pixels.data(), f.width * 4);
-    scaledStale_ = true;
-    return true;
+    SDL_Rect rows{0, top, f.width, bottom - top};
+    SDL_UpdateTexture(texture_, &rows, f.pixels.data() + static_cast<size_t>(top) * f.width,
+                      f.width * 4);
+    markStale(top, bottom);
 }
 
 void WindowHost::draw() {
@@ -301,22 +350,30 @@ void WindowHost::draw() {
                                             SDL_TEXTUREACCESS_TARGET, sw, sh);
                 scaledW_ = sw;
                 scaledH_ = sh;
-                scaledStale_ = true;
+                markStale(0, textureH_);
                 if (scaled_) SDL_SetTextureScaleMode(scaled_, SDL_ScaleModeLinear);
             }
-            if (scaled_ && scaledStale_) {
-                // Whole factors first, with hard pixel edges; the smooth step comes after.
+            if (scaled_ && staleTop_ < staleBottom_) {
+                // Whole factors first, with hard pixel edges, for the rows that changed; the
+                // smooth step comes after.
                 if (SDL_SetRenderTarget(renderer_, scaled_) == 0) {
-                    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+                    int n = staleBottom_ - staleTop_;
+                    SDL_Rect from{0, staleTop_, textureW_, n};
+                    SDL_Rect to{0, staleTop_ * p.y, sw, n * p.y};
+                    SDL_RenderCopy(renderer_, texture_, &from, &to);
                     SDL_SetRenderTarget(renderer_, nullptr);
-                    scaledStale_ = false;
+                    staleTop_ = kNoRows;
+                    staleBottom_ = 0;
                 }
             }
-            if (scaled_ && !scaledStale_) source = scaled_;
+            if (scaled_ && staleTop_ >= staleBottom_) source = scaled_;
         }
     }
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
+    // The black borders; a picture that fills the window covers everything anyway.
+    if (!source || area.w != dw || area.h != dh) {
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        SDL_RenderClear(renderer_);
+    }
     if (source) SDL_RenderCopy(renderer_, source, nullptr, &dst);
 }
 

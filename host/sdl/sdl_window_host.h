@@ -51,7 +51,8 @@ class WindowHost final : public Host {
     void handle(const SDL_Event& e, std::vector<Event>& out);
     void moveTo(int windowX, int windowY, std::vector<Event>& out);
     void draw();
-    bool uploadFrame();
+    void uploadRows(int top, int bottom);
+    void markStale(int top, int bottom);
     void toggleFullscreen();
     void screenshot();
 
@@ -62,7 +63,9 @@ class WindowHost final : public Host {
     SDL_Texture* scaled_ = nullptr;   // the frame blown up by whole factors, when needed
     int textureW_ = 0, textureH_ = 0;
     int scaledW_ = 0, scaledH_ = 0;
-    bool scaledStale_ = true;
+    // Rows [staleTop_, staleBottom_) of the frame are not yet in `scaled_`.
+    static constexpr int kNoRows = 1 << 30;
+    int staleTop_ = kNoRows, staleBottom_ = 0;
     bool targets_ = false;  // the renderer can draw into textures
     Frame lastFrame_;
     std::unique_ptr<AudioSink> audio_;
@@ -70,6 +73,7 @@ class WindowHost final : public Host {
     Micros start_ = 0;
     Micros lastPump_ = 0;
     bool pumpNow_ = true;
+    bool nativeWait_ = false;  // SDL_WaitEventTimeout sleeps in the window system
     // Text input right after a key-down that already made a keystroke (or was the host's own
     // key) belongs to that key and is dropped.
     bool dropText_ = false;

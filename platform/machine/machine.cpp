@@ -1,7 +1,9 @@
 #include "platform/machine/machine.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -31,6 +33,8 @@ constexpr Micros kPollStep = 2;
 // the last limit.
 constexpr Micros kSettleAfterNotice = 100'000;
 constexpr Micros kSettleUnnoticed = 5'000'000;
+// A recording keeps one mouse position per this much time of continuous movement.
+constexpr Micros kMoveRecordInterval = 50'000;
 constexpr Micros kBusyAfterScript = 60'000'000;
 
 // Ends a run that cannot go on: a headless script used up (or, with `stdinEnded`, the input of
@@ -79,6 +83,7 @@ Machine::Machine(const Options& options, std::unique_ptr<host::Host> host)
 }
 
 Machine::~Machine() {
+    if (recordFile_) flushMove();
     setRuntime(nullptr);
     g_machine = nullptr;
     vga::setAdapter(nullptr);
@@ -112,10 +117,37 @@ std::string Machine::snapshot(const std::string& name) {
 void Machine::record(const std::string& line) {
     if (!recordFile_) return;
     Micros t = now();
-    if (t - lastRecorded_ >= 1000)
-        std::fprintf(recordFile_.get(), "wait %lld\n",
-                     static_cast<long long>((t - lastRecorded_) / 1000));
-    lastRecorded_ = t;
+    if (line.rfind("mouse ", 0) == 0) {
+        // A moving mouse reports many positions a second: the recording keeps the last one of
+        // every short stretch, and the one before any other event, and leaves out positions
+        // the driver already has.
+        if (pendingMove_.empty() && line == lastMove_) return;
+        if (!pendingMove_.empty() && t - pendingSince_ >= kMoveRecordInterval) flushMove();
+        if (pendingMove_.empty()) pendingSince_ = t;
+        pendingMove_ = line;
+        pendingMoveAt_ = t;
+        return;
+    }
+    flushMove();
+    writeRecord(line, t);
+}
+
+void Machine::flushMove() {
+    if (pendingMove_.empty()) return;
+    if (pendingMove_ != lastMove_) writeRecord(pendingMove_, pendingMoveAt_);
+    lastMove_ = pendingMove_;
+    pendingMove_.clear();
+}
+
+void Machine::writeRecord(const std::string& line, Micros t) {
+    // A script's wait is at most a day long.
+    constexpr Micros kMaxWaitMs = 86'400'000;
+    for (Micros ms = (t - lastRecorded_) / 1000; ms > 0;) {
+        Micros chunk = std::min(ms, kMaxWaitMs);
+        std::fprintf(recordFile_.get(), "wait %lld\n", static_cast<long long>(chunk));
+        ms -= chunk;
+        lastRecorded_ += chunk * 1000;
+    }
     std::fprintf(recordFile_.get(), "%s\n", line.c_str());
     std::fflush(recordFile_.get());
 }
@@ -377,6 +409,15 @@ int runWith(const std::vector<std::string>& args, const ProgramInfo& info, std::
     if (!std::filesystem::is_directory(o.driveC)) {
         err << info.name << ": --drive-c " << o.driveC << " is not a folder\n";
         return 1;
+    }
+    if (!o.record.empty()) {
+        std::FILE* f = std::fopen(o.record.c_str(), "w");
+        if (!f) {
+            err << info.name << ": cannot write " << o.record << ": " << std::strerror(errno)
+                << "\n";
+            return 1;
+        }
+        std::fclose(f);
     }
     std::unique_ptr<host::Host> h;
     bool wantWindow = o.window || (!o.headless && !info.console);

@@ -85,6 +85,8 @@ class Machine final : public Runtime {
     void presentIfDue();
     std::optional<Micros> nextDeadline(PollKind kind) const;
     void record(const std::string& line);
+    void flushMove();
+    void writeRecord(const std::string& line, Micros t);
 
     Options options_;
     std::unique_ptr<host::Host> host_;
@@ -121,6 +123,10 @@ class Machine final : public Runtime {
     // Recording.
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> recordFile_{nullptr, &std::fclose};
     Micros lastRecorded_ = 0;
+    std::string pendingMove_;  // the latest mouse position, not yet written
+    Micros pendingMoveAt_ = 0;
+    Micros pendingSince_ = 0;
+    std::string lastMove_;  // the last mouse position written
 
     std::vector<host::Event> events_;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cstdio>
 #include <optional>
 
 #include "platform/core/cp437.h"
@@ -102,9 +103,20 @@ std::string describe(keyboard::Keystroke k) {
     for (const NamedKey& n : kNamedKeys)
         if (n.key.ch == k.ch && (k.ch != 0 || n.key.scan == k.scan))
             return std::string("key ") + n.name;
+    // Alt and Ctrl combinations with scan codes of their own, and characters whose glyph does
+    // not read back, have no script form: a recording keeps them as a comment.
+    char note[80];
+    std::snprintf(note, sizeof note, "# a key without a script form: character %u, scan code %u",
+                  k.ch, k.scan);
+    if (k.ch == 0) return note;
     std::string s = cp437::toUtf8(std::string(1, static_cast<char>(k.ch)));
     if (s == "\"" || s == "\\") s = "\\" + s;
-    return "type \"" + s + "\"";
+    std::string line = "type \"" + s + "\"";
+    Parsed back = parse(line, "");
+    if (!back.error.empty() || back.steps.size() != 1 ||
+        std::get<KeyPress>(back.steps[0].action).key.ch != k.ch)
+        return note;
+    return line;
 }
 
 Parsed parse(std::string_view text, const std::string& fileName) {

@@ -38,9 +38,9 @@ struct Seen {
     Xy atLeftDown{-1, -1}, atRightDown{-1, -1};
     bool windowed = false;
     // Window run only.
-    bool graphicsShown = false, textShown = false, fullscreen = false;
+    bool graphicsShown = false, textShown = false, textChanged = false, fullscreen = false;
     host::Frame graphicsFrame;
-    std::vector<uint32_t> graphicsWindow, textWindow;
+    std::vector<uint32_t> graphicsWindow, textWindow, textWindow2;
     int graphicsW = 0, graphicsH = 0, textW = 0, textH = 0;
     std::atomic<uint64_t> framesRendered{0};
 };
@@ -196,6 +196,11 @@ void program() {
         a.touch();
         s.textShown = pollUntil([&] { return w->lastFrame().width == 720; });
         s.textWindow = w->readWindow(s.textW, s.textH);
+        // One more red cell in the middle: only its rows change in the window.
+        cells[(12 * 80 + 40) * 2 + 1] = 0x44;
+        a.touch();
+        s.textChanged = pollUntil([&] { return framePixel(w->lastFrame(), 364, 200) == 0xAA0000; });
+        s.textWindow2 = w->readWindow(s.textW, s.textH);
 
         key(SDLK_RETURN, KMOD_LALT);
         s.fullscreen = pollUntil([&] { return w->fullscreen(); }, 2000);
@@ -298,6 +303,14 @@ TEST_F(WindowHostTest, ProgramGetsKeysAndMouseAndTheWindowShowsItsScreen) {
     EXPECT_EQ(at(8, 40), 0x0000AAu);
     for (Xy p : {Xy{1279, 0}, {0, 959}, {1279, 959}, {640, 480}})
         EXPECT_EQ(at(p.x, p.y), 0x0000AAu) << p;
+
+    ASSERT_TRUE(seen.textChanged);
+    ASSERT_EQ(seen.textWindow2.size(), seen.textWindow.size());
+    auto now = [&](int x, int y) { return seen.textWindow2[y * 1280 + x] & 0xFFFFFF; };
+    EXPECT_EQ(now(647, 480), 0xAA0000u);  // cell (40, 12)
+    EXPECT_EQ(now(8, 19), 0xAA0000u);
+    for (Xy p : {Xy{647, 440}, {647, 520}, {630, 480}, {1279, 959}})
+        EXPECT_EQ(now(p.x, p.y), 0x0000AAu) << p;
 
     EXPECT_TRUE(seen.fullscreen);
 

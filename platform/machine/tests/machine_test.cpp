@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "host/headless/wav_sink.h"
 #include "platform/console/console.h"
 #include "platform/input/keyboard.h"
 #include "platform/input/mouse.h"
@@ -207,6 +208,93 @@ TEST(Machine, BadScriptEndsBeforeTheProgramStarts) {
     auto r = run(d, "key\n", echoKeys);
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("script.txt:1: key needs at least one key"), std::string::npos);
+}
+
+// A window's host on a clock of its own: it hands out events at set times, and a wait ends at
+// the next of them.
+struct TimedEvent {
+    Micros at;
+    host::Event event;
+};
+std::vector<TimedEvent> g_timedEvents;
+
+class TimedEventHost final : public host::Host {
+  public:
+    bool realTime() const override { return true; }
+    Micros clock() override { return now_; }
+    void pollEvents(std::vector<host::Event>& out) override {
+        while (next_ < g_timedEvents.size() && g_timedEvents[next_].at <= now_)
+            out.push_back(g_timedEvents[next_++].event);
+    }
+    void waitEvent(Micros timeout) override {
+        now_ =
+            next_ < g_timedEvents.size() ? std::max(now_, g_timedEvents[next_].at) : now_ + timeout;
+    }
+    void present(const host::Frame&) override {}
+    host::AudioSink& audio() override { return sink_; }
+
+  private:
+    Micros now_ = 0;
+    size_t next_ = 0;
+    host::headless::SilentSink sink_;
+};
+
+std::unique_ptr<host::Host> makeTimedEventHost(const Options&, const ProgramInfo&) {
+    return std::make_unique<TimedEventHost>();
+}
+
+void pollForever() {
+    for (;;) keyboard::keyPressed();
+}
+
+TEST(Machine, RecordingKeepsTheLastOfEachStretchOfMovesAndSplitsLongWaits) {
+    TempDir d;
+    auto move = [](int x, int y) {
+        host::Event e{host::Event::Type::MouseMove};
+        e.x = x, e.y = y;
+        return e;
+    };
+    auto button = [](bool down) {
+        host::Event e{host::Event::Type::MouseButton};
+        e.down = down;
+        return e;
+    };
+    host::Event a{host::Event::Type::Key, 'a', 0x1E};
+    host::Event altX{host::Event::Type::Key, 0, 0x2D};
+    constexpr Micros kMs = 1000, kDay = 86'400'000 * kMs;
+    g_timedEvents = {{100 * kMs, move(10, 10)},
+                     {110 * kMs, move(11, 10)},
+                     {120 * kMs, move(11, 10)},
+                     {200 * kMs, move(700, 10)},  // clamped to 639
+                     {210 * kMs, button(true)},
+                     {220 * kMs, button(false)},
+                     {300 * kMs, move(639, 10)},  // where the driver already is
+                     {300 * kMs + 3 * kDay, a},
+                     {300 * kMs + 3 * kDay, altX},
+                     {300 * kMs + 3 * kDay, {host::Event::Type::Quit}}};
+    setWindowHostFactory(&makeTimedEventHost);
+    auto r = runProgramForTest({"--window", "--record", (d.path / "rec.txt").string()},
+                               ProgramInfo{"test", &pollForever});
+    setWindowHostFactory(nullptr);
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::string rec = d.read("rec.txt");
+    EXPECT_EQ(rec,
+              "# recorded input\n"
+              "wait 120\nmouse 11 10\n"
+              "wait 80\nmouse 639 10\n"
+              "wait 10\ndown left\n"
+              "wait 10\nup left\n"
+              "wait 86400000\nwait 86400000\nwait 86400000\nwait 80\ntype \"a\"\n"
+              "# a key without a script form: character 0, scan code 45\n"
+              "quit\n");
+    EXPECT_EQ(script::parse(rec, "rec.txt").error, "");
+}
+
+TEST(Machine, RecordingToAFileThatCannotBeWrittenIsRefused) {
+    TempDir d;
+    auto r = run(d, "", echoKeys, {"--record", (d.path / "no" / "rec.txt").string()});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("cannot write"), std::string::npos) << r.err;
 }
 
 }  // namespace

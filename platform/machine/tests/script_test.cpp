@@ -58,14 +58,30 @@ TEST(Script, BadLinesAreReportedWithFileAndLine) {
 }
 
 TEST(Script, DescribeGivesALineThatParsesBackToTheSameKey) {
-    for (keyboard::Keystroke k :
-         {keyboard::Keystroke{0, 0x48}, {13, 0x1C}, {'x', 0x2D}, {'"', 0}, {0x81, 0}}) {
+    for (keyboard::Keystroke k : {keyboard::Keystroke{0, 0x48},
+                                  {13, 0x1C},
+                                  {'x', 0x2D},
+                                  {'"', 0},
+                                  {0x81, 0},
+                                  {1, 0x1E},
+                                  {0x7F, 0x0E}}) {
         auto p = parse(describe(k), "r");
         ASSERT_EQ(p.error, "") << describe(k);
         EXPECT_EQ(std::get<KeyPress>(p.steps.at(0).action).key.ch, k.ch);
         if (k.ch == 0) {
             EXPECT_EQ(std::get<KeyPress>(p.steps.at(0).action).key.scan, k.scan);
         }
+    }
+}
+
+TEST(Script, DescribeKeepsKeysWithoutAScriptFormAsAComment) {
+    // Ctrl+Up, Alt+X, Shift+F1.
+    for (keyboard::Keystroke k : {keyboard::Keystroke{0, 0x8D}, {0, 0x2D}, {0, 0x54}}) {
+        std::string line = describe(k);
+        EXPECT_EQ(line.rfind("# ", 0), 0u) << line;
+        auto p = parse(line, "r");
+        EXPECT_EQ(p.error, "");
+        EXPECT_TRUE(p.steps.empty()) << line;
     }
 }
 
