@@ -1,0 +1,83 @@
+// An idle program in the window costs next to no CPU: a program that polls the keyboard and the
+// mouse "without pause", as the reader's menu and viewer loops do, runs for 10 seconds of real
+// time through the window host (SDL's offscreen video and dummy audio drivers unless the
+// environment chooses others), and the process's CPU time (user + system) is reported as a
+// share of one core. The goal is below 2 %; a plain spin would use 100 %.
+// QT_IDLE_SECONDS sets another duration.
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "host/sdl/window_host.h"
+#include "platform/gfx/graph.h"
+#include "platform/input/keyboard.h"
+#include "platform/input/mouse.h"
+#include "platform/machine/machine.h"
+
+namespace {
+
+platform::Micros g_duration = 10'000'000;
+bool g_graphics = false;
+uint64_t g_polls = 0;
+
+void pollingProgram() {
+    if (g_graphics) {
+        gfx::registerBgiDriver(gfx::egaVgaDriver());
+        int driver = gfx::VGA, mode = gfx::VGAHi;
+        gfx::initGraph(driver, mode, "");
+        mouse::reset();
+    }
+    platform::Micros end = platform::runtime().now() + g_duration;
+    while (platform::runtime().now() < end) {
+        if (keyboard::keyPressed()) keyboard::readKey();
+        if (g_graphics) mouse::buttonState();
+        ++g_polls;
+    }
+}
+
+double cpuSeconds() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    auto s = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    return s(u.ru_utime) + s(u.ru_stime);
+}
+
+// Arg 0: the text screen (a blinking cursor); 1: the 16-colour graphics screen with the mouse.
+void IdlePollingInWindow(benchmark::State& state) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    if (const char* s = std::getenv("QT_IDLE_SECONDS")) g_duration = std::atoll(s) * 1'000'000;
+    g_graphics = state.range(0) == 1;
+    host::registerWindowHost();
+    for (auto _ : state) {
+        g_polls = 0;
+        double cpu0 = cpuSeconds();
+        auto t0 = std::chrono::steady_clock::now();
+        auto r = platform::runProgramForTest({"--window", "--scale", "1"},
+                                             platform::ProgramInfo{"idle", &pollingProgram});
+        double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        double cpu = cpuSeconds() - cpu0;
+        if (r.status != 0 || !r.err.empty()) {
+            state.SkipWithError(("the program failed: " + r.err).c_str());
+            break;
+        }
+        state.counters["cpu_percent_of_one_core"] = 100.0 * cpu / wall;
+        state.counters["polls"] = static_cast<double>(g_polls);
+        std::printf("%s screen: %.2f s of CPU in %.2f s: %.2f %% of one core (goal < 2 %%)\n",
+                    g_graphics ? "graphics" : "text", cpu, wall, 100.0 * cpu / wall);
+    }
+}
+BENCHMARK(IdlePollingInWindow)
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();
