@@ -31,7 +31,7 @@ void DrawText(uint16_t x, uint16_t y, uint16_t colour, const platform::PString& 
 // Opaque text on byte columns (x = 8*column): each cell is set to colour 0, then the glyph.
 void DrawTextOpaque(uint16_t column, uint16_t y, uint16_t colour, const platform::PString& text);
 // Clears the 14-row band under the text, then draws glyph rows 0..rows-1 (part other than 2)
-// or rows..13 (part 2) at their places in the cell.
+// or rows..13 (part = 2) at their places in the cell.
 void DrawTextClipped(uint16_t column, uint16_t y, uint8_t part, uint8_t rows, uint16_t colour,
                      const platform::PString& text);
 // One pixel, through the latches. Leaves the interrupt flag alone (the mouse callback uses it).
