@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "host/sdl/window_host.h"
 #include "platform/gfx/graph.h"
 #include "platform/gfx/user_driver.h"
 #include "platform/input/keyboard.h"
@@ -79,5 +80,6 @@ int main(int argc, char** argv) {
     platform::ProgramInfo info;
     info.name = "qt-demo";
     info.main = demo;
+    host::registerWindowHost();
     return platform::runProgram(argc, argv, info);
 }
