@@ -420,6 +420,23 @@ TEST_F(Selection, ClicksCountOnSlotEdgesAndInArrowZones) {
     EXPECT_EQ(MouseSelect(2), -1);
 }
 
+// The cursor is hidden while a scroll redraws the buttons: the block it saves afterwards holds
+// the new buttons, so taking it away again leaves them whole (a cursor left on during the
+// redraw would put the old button's pixels back).
+TEST_F(Selection, ScrollingUnderTheCursorLeavesNoOldPixels) {
+    SetUpMouse(true);
+    SetMouseLimits(2);
+    screen::CursorOn(120, 138);  // over the digit of the first button's name
+    press(0, 80);
+    EXPECT_EQ(KeySelect(2), 0);
+    ASSERT_EQ(PanelState[2].First, 2);
+    EXPECT_EQ(screen::CursorVisible, 1);
+    screen::CursorOff();
+    Planes scrolled = planes();
+    DrawButtons(platform::PString(), 2);  // the same buttons once more, without any cursor
+    EXPECT_TRUE(planes() == scrolled);
+}
+
 TEST_F(Selection, MenuFilesBreakingTheTreeRulesCannotLeaveThePanels) {
     SetUpMouse(false);
     PanelState = {};
