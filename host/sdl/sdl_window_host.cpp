@@ -22,6 +22,9 @@ constexpr const char* kTitle = "Quelltakt 96";
 constexpr Micros kPumpInterval = 1000;
 // Milliseconds between looks for events while waiting where the window system cannot wake us.
 constexpr Micros kLookInterval = 5;
+// The programs poll the button state: a click shorter than this (a touchpad's tap) is held down
+// this long, so that they see it.
+constexpr Micros kMinPress = 40'000;
 
 Micros steadyMicros() {
     return std::chrono::duration_cast<std::chrono::microseconds>(
@@ -116,8 +119,19 @@ Micros WindowHost::clock() {
     return steadyMicros() - start_;
 }
 
+void WindowHost::emit(const Event& e, std::vector<Event>& out) {
+    if (held_.empty())
+        out.push_back(e);
+    else
+        held_.push_back({held_.back().due, e});  // after the held release, in order
+}
+
 void WindowHost::pollEvents(std::vector<Event>& out) {
     Micros t = clock();
+    while (!held_.empty() && held_.front().due <= t) {
+        out.push_back(held_.front().event);
+        held_.pop_front();
+    }
     if (pumpNow_ || t - lastPump_ >= kPumpInterval) {
         SDL_PumpEvents();
         lastPump_ = t;
@@ -128,6 +142,7 @@ void WindowHost::pollEvents(std::vector<Event>& out) {
 }
 
 void WindowHost::waitEvent(Micros timeout) {
+    if (!held_.empty()) timeout = std::min(timeout, held_.front().due - clock());
     if (timeout <= 0) return;
     pumpNow_ = true;
     if (nativeWait_) {
@@ -163,7 +178,7 @@ void WindowHost::handle(const SDL_Event& e, std::vector<Event>& out) {
                     Event ev{Event::Type::Key};
                     ev.ch = k.key.ch;
                     ev.scan = k.key.scan;
-                    out.push_back(ev);
+                    emit(ev, out);
                     dropText_ = true;
                     break;
                 }
@@ -187,7 +202,7 @@ void WindowHost::handle(const SDL_Event& e, std::vector<Event>& out) {
                 Event ev{Event::Type::Key};
                 ev.ch = k.ch;
                 ev.scan = k.scan;
-                out.push_back(ev);
+                emit(ev, out);
             }
             break;
         case SDL_MOUSEMOTION:
@@ -207,7 +222,15 @@ void WindowHost::handle(const SDL_Event& e, std::vector<Event>& out) {
             Event ev{Event::Type::MouseButton};
             ev.button = static_cast<uint8_t>(button);
             ev.down = down;
-            out.push_back(ev);
+            Micros t = clock();
+            if (down) {
+                pressedAt_[button] = t;
+                emit(ev, out);
+            } else if (Micros due = pressedAt_[button] + kMinPress; due > t) {
+                held_.push_back({held_.empty() ? due : std::max(due, held_.back().due), ev});
+            } else {
+                emit(ev, out);
+            }
             break;
         }
         case SDL_WINDOWEVENT:
@@ -224,7 +247,7 @@ void WindowHost::handle(const SDL_Event& e, std::vector<Event>& out) {
                         if (!(buttonsDown_ & (1u << b))) continue;
                         Event ev{Event::Type::MouseButton};
                         ev.button = b;
-                        out.push_back(ev);
+                        emit(ev, out);
                     }
                     buttonsDown_ = 0;
                     break;
@@ -264,7 +287,7 @@ void WindowHost::moveTo(int windowX, int windowY, std::vector<Event>& out) {
     Event ev{Event::Type::MouseMove};
     ev.x = p.x;
     ev.y = p.y;
-    out.push_back(ev);
+    emit(ev, out);
 }
 
 void WindowHost::present(const Frame& frame) {

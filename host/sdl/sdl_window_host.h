@@ -10,6 +10,7 @@
 
 #include <SDL.h>
 
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -50,6 +51,7 @@ class WindowHost final : public Host {
     WindowHost(std::string program);
     void handle(const SDL_Event& e, std::vector<Event>& out);
     void moveTo(int windowX, int windowY, std::vector<Event>& out);
+    void emit(const Event& e, std::vector<Event>& out);
     void draw();
     void uploadRows(int top, int bottom);
     void markStale(int top, int bottom);
@@ -80,6 +82,13 @@ class WindowHost final : public Host {
     bool pointerHidden_ = false;
     int lastMouseX_ = -1, lastMouseY_ = -1;
     uint8_t buttonsDown_ = 0;
+    Micros pressedAt_[2] = {};
+    // A release held back to make a short click visible, and what came after it.
+    struct Held {
+        Micros due;
+        Event event;
+    };
+    std::deque<Held> held_;
 };
 
 }  // namespace host::sdl

@@ -37,6 +37,7 @@ struct Seen {
     std::vector<Xy> callbackMoves;
     Xy atLeftDown{-1, -1}, atRightDown{-1, -1};
     bool windowed = false;
+    bool sawLeftPress = false;
     // Window run only.
     bool graphicsShown = false, textShown = false, textChanged = false, fullscreen = false;
     host::Frame graphicsFrame;
@@ -160,16 +161,17 @@ void program() {
         if (k.ch == 27) break;
     }
 
-    // A left click in the middle of the picture's top left quarter.
+    // A left click in the middle of the picture's top left quarter, as short as a touchpad's
+    // tap: the release arrives with the press.
     if (w) {
         motion(401, 301);
         button(SDL_BUTTON_LEFT, true, 401, 301);
+        button(SDL_BUTTON_LEFT, false, 401, 301);
     }
-    pollUntil([] { return (mouse::buttonState() & 1) != 0; });
+    s.sawLeftPress = pollUntil([] { return (mouse::buttonState() & 1) != 0; });
     uint16_t x = 0, y = 0;
     mouse::position(x, y);
     s.atLeftDown = {x, y};
-    if (w) button(SDL_BUTTON_LEFT, false, 401, 301);
     pollUntil([] { return (mouse::buttonState() & 1) == 0; });
 
     // The reader's article window: the screen shows video rows from 319 on.
@@ -274,6 +276,7 @@ TEST_F(WindowHostTest, ProgramGetsKeysAndMouseAndTheWindowShowsItsScreen) {
     EXPECT_EQ(keys, expected);
 
     // The mouse: window points through the 2x scale, and rows through the display start.
+    EXPECT_TRUE(seen.sawLeftPress);
     EXPECT_EQ(seen.atLeftDown, (Xy{200, 150}));
     EXPECT_EQ(seen.atRightDown, (Xy{100, 329}));
     EXPECT_EQ(seen.callbackMoves, (std::vector<Xy>{{200, 150}, {100, 329}}));
