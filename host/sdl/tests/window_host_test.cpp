@@ -23,6 +23,16 @@ namespace {
 namespace fs = std::filesystem;
 using host::sdl::WindowHost;
 
+// Under AddressSanitizer the window uses SDL's dummy video driver: the offscreen one loads Mesa's
+// EGL, and once SDL has unloaded it again LeakSanitizer cannot follow the memory Mesa keeps.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+constexpr bool kAddressSanitizer = __has_feature(address_sanitizer);
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
 struct Xy {
     int x, y;
     bool operator==(const Xy&) const = default;
@@ -220,7 +230,7 @@ class WindowHostTest : public ::testing::Test {
         bool offscreen = false;
         for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i)
             offscreen |= std::strcmp(SDL_GetVideoDriver(i), "offscreen") == 0;
-        setenv("SDL_VIDEODRIVER", offscreen ? "offscreen" : "dummy", 1);
+        setenv("SDL_VIDEODRIVER", offscreen && !kAddressSanitizer ? "offscreen" : "dummy", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         dir_ = fs::temp_directory_path() /
                ("qt-sdl-test-" + std::to_string(::getpid()) + "-" +
