@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "platform/core/cp437.h"
@@ -16,6 +17,16 @@ namespace nk96::viewer {
 namespace {
 
 using namespace nk96::testing;
+
+// The widths the arithmetic of the viewer relies on (an empty article's LastLine is 65535
+// before its first step, and wraps to 0 with it).
+static_assert(std::is_same_v<decltype(ViewerState::LineCount), int16_t>);
+static_assert(std::is_same_v<decltype(ViewerState::FirstLine), uint16_t>);
+static_assert(std::is_same_v<decltype(ViewerState::LastLine), uint16_t>);
+static_assert(std::is_same_v<decltype(ViewerState::PixelOffset), uint8_t>);
+static_assert(std::is_same_v<decltype(ViewerState::MarkupCount), uint8_t>);
+static_assert(std::is_same_v<decltype(ViewerState::WindowLines), uint16_t>);
+static_assert(sizeof(MarkupEntry) == 4);
 
 std::vector<std::string> NumberedLines(int count) {
     std::vector<std::string> lines;
