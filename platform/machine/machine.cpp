@@ -119,9 +119,7 @@ void Machine::record(const std::string& line) {
     Micros t = now();
     if (line.rfind("mouse ", 0) == 0) {
         // A moving mouse reports many positions a second: the recording keeps the last one of
-        // every short stretch, and the one before any other event, and leaves out positions
-        // the driver already has.
-        if (pendingMove_.empty() && line == lastMove_) return;
+        // every short stretch, and the one before any other event.
         if (!pendingMove_.empty() && t - pendingSince_ >= kMoveRecordInterval) flushMove();
         if (pendingMove_.empty()) pendingSince_ = t;
         pendingMove_ = line;
@@ -134,8 +132,7 @@ void Machine::record(const std::string& line) {
 
 void Machine::flushMove() {
     if (pendingMove_.empty()) return;
-    if (pendingMove_ != lastMove_) writeRecord(pendingMove_, pendingMoveAt_);
-    lastMove_ = pendingMove_;
+    writeRecord(pendingMove_, pendingMoveAt_);
     pendingMove_.clear();
 }
 
@@ -166,8 +163,12 @@ void Machine::pumpHostEvents() {
                 // video rows.
                 int y = e.y;
                 if (adapter_->mode() == vga::Mode::Planar16) y += adapter_->displayStart() / 80;
+                uint16_t oldX = mouse_->x(), oldY = mouse_->y();
                 mouse_->moveTo(e.x, y);
-                record("mouse " + std::to_string(mouse_->x()) + " " + std::to_string(mouse_->y()));
+                // A move that leaves the driver where it was (at the edge of its range) is none.
+                if (mouse_->x() != oldX || mouse_->y() != oldY)
+                    record("mouse " + std::to_string(mouse_->x()) + " " +
+                           std::to_string(mouse_->y()));
                 break;
             }
             case host::Event::Type::MouseButton:

@@ -126,7 +126,6 @@ class Machine final : public Runtime {
     std::string pendingMove_;  // the latest mouse position, not yet written
     Micros pendingMoveAt_ = 0;
     Micros pendingSince_ = 0;
-    std::string lastMove_;  // the last mouse position written
 
     std::vector<host::Event> events_;
 };

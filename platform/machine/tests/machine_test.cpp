@@ -243,8 +243,10 @@ std::unique_ptr<host::Host> makeTimedEventHost(const Options&, const ProgramInfo
     return std::make_unique<TimedEventHost>();
 }
 
+// Polls until switched off; a 'p' puts the mouse at (0, 0), as a program may.
 void pollForever() {
-    for (;;) keyboard::keyPressed();
+    for (;;)
+        if (keyboard::keyPressed() && keyboard::readKey() == 'p') mouse::setPosition(0, 0);
 }
 
 TEST(Machine, RecordingKeepsTheLastOfEachStretchOfMovesAndSplitsLongWaits) {
@@ -260,15 +262,18 @@ TEST(Machine, RecordingKeepsTheLastOfEachStretchOfMovesAndSplitsLongWaits) {
         return e;
     };
     host::Event a{host::Event::Type::Key, 'a', 0x1E};
+    host::Event p{host::Event::Type::Key, 'p', 0x19};
     host::Event altX{host::Event::Type::Key, 0, 0x2D};
     constexpr Micros kMs = 1000, kDay = 86'400'000 * kMs;
     g_timedEvents = {{100 * kMs, move(10, 10)},
                      {110 * kMs, move(11, 10)},
-                     {120 * kMs, move(11, 10)},
+                     {120 * kMs, move(11, 10)},   // no move for the driver
                      {200 * kMs, move(700, 10)},  // clamped to 639
                      {210 * kMs, button(true)},
                      {220 * kMs, button(false)},
                      {300 * kMs, move(639, 10)},  // where the driver already is
+                     {400 * kMs, p},
+                     {500 * kMs, move(639, 10)},  // back from where the program put it
                      {300 * kMs + 3 * kDay, a},
                      {300 * kMs + 3 * kDay, altX},
                      {300 * kMs + 3 * kDay, {host::Event::Type::Quit}}};
@@ -280,11 +285,13 @@ TEST(Machine, RecordingKeepsTheLastOfEachStretchOfMovesAndSplitsLongWaits) {
     std::string rec = d.read("rec.txt");
     EXPECT_EQ(rec,
               "# recorded input\n"
-              "wait 120\nmouse 11 10\n"
-              "wait 80\nmouse 639 10\n"
+              "wait 110\nmouse 11 10\n"
+              "wait 90\nmouse 639 10\n"
               "wait 10\ndown left\n"
               "wait 10\nup left\n"
-              "wait 86400000\nwait 86400000\nwait 86400000\nwait 80\ntype \"a\"\n"
+              "wait 180\ntype \"p\"\n"
+              "wait 100\nmouse 639 10\n"
+              "wait 86400000\nwait 86400000\nwait 86399800\ntype \"a\"\n"
               "# a key without a script form: character 0, scan code 45\n"
               "quit\n");
     EXPECT_EQ(script::parse(rec, "rec.txt").error, "");
