@@ -3,6 +3,8 @@
 // original back, so one routine both prepares and unscrambles a file.
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -28,11 +30,33 @@ inline uint8_t scrambleMask(const PString& key, size_t position) {
     return (position % 2 == 1) ? static_cast<uint8_t>(k >> 2) : static_cast<uint8_t>(k << 2);
 }
 
+// The masks of positions 1..1000 for `key`. Every data file uses the same key, so the block is
+// worked out once and kept; unscrambling is then a plain exclusive or of two byte runs.
+inline const std::array<uint8_t, kScrambleBlock>& scrambleMasks(const PString& key) {
+    thread_local PString cachedKey;
+    thread_local std::array<uint8_t, kScrambleBlock> masks{};
+    thread_local bool valid = false;
+    if (!valid || !(cachedKey == key)) {
+        for (size_t i = 0; i < kScrambleBlock; ++i) masks[i] = scrambleMask(key, i + 1);
+        cachedKey = key;
+        valid = true;
+    }
+    return masks;
+}
+
 // Scrambles (or unscrambles) `bytes` in place as the file bytes starting at file offset
 // `fileOffset`: byte b of the file has position (b mod 1000) + 1.
 inline void scrambleBytes(std::span<uint8_t> bytes, const PString& key, size_t fileOffset = 0) {
-    for (size_t n = 0; n < bytes.size(); ++n)
-        bytes[n] ^= scrambleMask(key, (fileOffset + n) % kScrambleBlock + 1);
+    const std::array<uint8_t, kScrambleBlock>& masks = scrambleMasks(key);
+    size_t at = fileOffset % kScrambleBlock;
+    for (size_t n = 0; n < bytes.size();) {
+        const size_t run = std::min(bytes.size() - n, kScrambleBlock - at);
+        uint8_t* out = bytes.data() + n;
+        const uint8_t* mask = masks.data() + at;
+        for (size_t i = 0; i < run; ++i) out[i] ^= mask[i];
+        n += run;
+        at = 0;
+    }
 }
 
 }  // namespace platform
