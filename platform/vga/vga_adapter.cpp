@@ -140,7 +140,7 @@ void Adapter::out8(uint16_t port, uint8_t value) {
     }
 }
 
-void Adapter::out16(uint16_t port, uint16_t value) {
+void Adapter::outPair(uint16_t port, uint16_t value) {
     out8(port, static_cast<uint8_t>(value));
     out8(static_cast<uint16_t>(port + 1), static_cast<uint8_t>(value >> 8));
 }
@@ -186,20 +186,13 @@ uint8_t Adapter::in8(uint16_t port) {
 
 // ---- the machine's adapter and the programs' calls ----
 
-namespace {
-Adapter* g_adapter = nullptr;
-}
-
-Adapter& adapter() {
-    if (!g_adapter) {
-        static Adapter fallback;  // device code used outside a machine (tools, unit tests)
-        return fallback;
-    }
-    return *g_adapter;
+Adapter& detail::fallbackAdapter() {
+    static Adapter fallback;
+    return fallback;
 }
 
 void setAdapter(Adapter* a) {
-    g_adapter = a;
+    detail::g_adapter = a;
 }
 
 void out8(uint16_t port, uint8_t value) {
@@ -207,23 +200,9 @@ void out8(uint16_t port, uint8_t value) {
     adapter().out8(port, value);
 }
 
-void out16(uint16_t port, uint16_t value) {
-    platform::work();
-    adapter().out16(port, value);
-}
-
 uint8_t in8(uint16_t port) {
     if (port == 0x3DA) platform::runtime().poll(platform::PollKind::Retrace);
     return adapter().in8(port);
-}
-
-uint8_t peek(uint16_t offset) {
-    return adapter().read(offset);
-}
-
-void poke(uint16_t offset, uint8_t value) {
-    platform::work();
-    adapter().write(offset, value);
 }
 
 }  // namespace vga

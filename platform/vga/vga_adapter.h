@@ -8,6 +8,8 @@
 #include <span>
 
 #include "host/Host.h"
+#include "platform/core/runtime.h"
+#include "platform/vga/vga_internal.h"
 
 namespace vga {
 
@@ -38,6 +40,9 @@ class Adapter {
     // latches, read modes, write modes, rotate, function, set/reset, bit mask and map mask.
     uint8_t read(uint16_t offset);
     void write(uint16_t offset, uint8_t value);
+    // `count` writes of `value` at offset, offset + 1, ... (wrapping at 64 KiB), as a REP STOSB
+    // does: the same result as a loop of write(), one pass per plane where that is a plain store.
+    void fill(uint16_t offset, uint16_t count, uint8_t value);
 
     // Direct views for the graphics library, snapshots and tests.
     std::span<uint8_t, kPlaneSize> plane(int k) {
@@ -100,6 +105,7 @@ class Adapter {
 
   private:
     // Units of the adapter, one file each (vga_sequencer.cpp, vga_graphics.cpp, ...).
+    void outPair(uint16_t port, uint16_t value);
     void writeSequencer(uint8_t value);
     void writeGraphics(uint8_t value);
     void writeAttribute(uint8_t value);
@@ -159,13 +165,50 @@ class Adapter {
     uint8_t readMap_ = 0;
 };
 
-// The adapter of the running machine, and the port and memory calls of the programs.
-Adapter& adapter();
+}  // namespace vga
+
+// The processor's memory access, inline because text drawing goes byte by byte.
+#include "platform/vga/vga_memory.h"
+
+namespace vga {
+
+inline void Adapter::out16(uint16_t port, uint16_t value) {
+    // The bit mask register at once: text drawing sets it for nearly every byte it writes.
+    if (port == 0x3CE && (value & 0x0F) == 8) {
+        gcIndex_ = 8;
+        gc_[8] = static_cast<uint8_t>(value >> 8);
+        bitMask32_ = detail::replicate(gc_[8]);
+        return;
+    }
+    outPair(port, value);
+}
+
+// The adapter of the running machine, and the port and memory calls of the programs. The
+// memory calls are inline: drawing text makes tens of thousands of them per screen update.
+namespace detail {
+inline Adapter* g_adapter = nullptr;
+Adapter& fallbackAdapter();  // device code used outside a machine (tools, unit tests)
+}  // namespace detail
+inline Adapter& adapter() {
+    return detail::g_adapter ? *detail::g_adapter : detail::fallbackAdapter();
+}
 void setAdapter(Adapter* a);
 void out8(uint16_t port, uint8_t value);
-void out16(uint16_t port, uint16_t value);
+inline void out16(uint16_t port, uint16_t value) {
+    platform::work();
+    adapter().out16(port, value);
+}
 uint8_t in8(uint16_t port);  // a poll point when it reads 0x3DA
-uint8_t peek(uint16_t offset);
-void poke(uint16_t offset, uint8_t value);
+inline uint8_t peek(uint16_t offset) {
+    return adapter().read(offset);
+}
+inline void poke(uint16_t offset, uint8_t value) {
+    platform::work();
+    adapter().write(offset, value);
+}
+inline void fill(uint16_t offset, uint16_t count, uint8_t value) {
+    platform::work();
+    adapter().fill(offset, count, value);
+}
 
 }  // namespace vga

@@ -23,12 +23,10 @@ Rom buildRom() {
     return rom;
 }
 
-const Rom& rom() {
-    static const Rom r = buildRom();
-    return r;
-}
-
 }  // namespace
+
+// The font tables it copies are constant-initialised, so they are ready before this.
+const Rom detail::g_rom = buildRom();
 
 std::optional<FontInfo> fontInfo(uint8_t bh) {
     switch (bh) {
@@ -39,13 +37,6 @@ std::optional<FontInfo> fontInfo(uint8_t bh) {
         default:
             return std::nullopt;
     }
-}
-
-uint8_t peekRom(uint16_t segment, uint16_t offset) {
-    const uint32_t linear = (static_cast<uint32_t>(segment) << 4) + offset;
-    const uint32_t base = static_cast<uint32_t>(kRomSegment) << 4;
-    if (linear < base || linear >= base + kRomSize) return 0xFF;
-    return rom()[linear - base];
 }
 
 }  // namespace vga::bios

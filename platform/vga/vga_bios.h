@@ -2,6 +2,7 @@
 // the ROM that holds the character sets.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 
@@ -27,8 +28,18 @@ struct FontInfo {
 };
 std::optional<FontInfo> fontInfo(uint8_t bh);
 
+namespace detail {
+// The ROM's bytes; built when the program starts (nothing reads the ROM before main).
+extern const std::array<uint8_t, kRomSize> g_rom;
+}  // namespace detail
+
 // A byte of the address space at segment:offset as far as the ROM goes; addresses outside
-// the ROM read 0xFF (nothing answers there).
-uint8_t peekRom(uint16_t segment, uint16_t offset);
+// the ROM read 0xFF (nothing answers there). Inline: text drawing reads every glyph row here.
+inline uint8_t peekRom(uint16_t segment, uint16_t offset) {
+    const uint32_t linear = (static_cast<uint32_t>(segment) << 4) + offset;
+    const uint32_t base = static_cast<uint32_t>(kRomSegment) << 4;
+    if (linear < base || linear >= base + kRomSize) return 0xFF;
+    return detail::g_rom[linear - base];
+}
 
 }  // namespace vga::bios

@@ -8,7 +8,38 @@ namespace vga {
 void Adapter::writeGraphics(uint8_t value) {
     if (gcIndex_ >= gc_.size()) return;  // indices 9..15 do not exist on a VGA
     gc_[gcIndex_] = value;
-    expandRegisters();
+    // Only the register written is expanded again: text drawing changes the bit mask for
+    // nearly every byte it writes.
+    switch (gcIndex_) {
+        case 0:
+            setReset32_ = detail::expandPlanes(value & 0x0F);
+            break;
+        case 1:
+            enableSetReset32_ = detail::expandPlanes(value & 0x0F);
+            break;
+        case 2:
+            colourCompare32_ = detail::expandPlanes(value & 0x0F);
+            break;
+        case 3:
+            rotate_ = value & 0x07;
+            function_ = (value >> 3) & 0x03;
+            break;
+        case 4:
+            readMap_ = value & 0x03;
+            break;
+        case 5:
+            writeMode_ = value & 0x03;
+            readMode1_ = (value & 0x08) != 0;
+            break;
+        case 7:
+            colourDontCare32_ = detail::expandPlanes(value & 0x0F);
+            break;
+        case 8:
+            bitMask32_ = detail::replicate(value);
+            break;
+        default:
+            break;
+    }
 }
 
 void Adapter::expandRegisters() {

@@ -1,71 +1,29 @@
-// Processor access to the 64 KiB window at segment 0xA000: the latches, the two read modes and
-// the four write modes with rotate, function, set/reset, bit mask and map mask.
-//
-// Offsets are 16-bit: every address the processor can form lies inside the planes, so no
-// write can reach outside them.
+// Runs of processor writes (read() and write() themselves are inline in vga_memory.h).
+#include <algorithm>
+#include <cstring>
+
 #include "platform/vga/vga_adapter.h"
-#include "platform/vga/vga_internal.h"
 
 namespace vga {
 
-uint8_t Adapter::read(uint16_t offset) {
-    // Every read loads all four latches, whatever the read mode returns.
-    latches_ = static_cast<uint32_t>(planes_[0][offset]) |
-               static_cast<uint32_t>(planes_[1][offset]) << 8 |
-               static_cast<uint32_t>(planes_[2][offset]) << 16 |
-               static_cast<uint32_t>(planes_[3][offset]) << 24;
-    if (!readMode1_) return planes_[readMap_][offset];
-    // Read mode 1: a bit is 1 where the pixel's colour equals the colour compare register in
-    // all planes that the colour don't care register includes.
-    uint32_t differ = (latches_ ^ colourCompare32_) & colourDontCare32_;
-    differ |= differ >> 16;
-    differ |= differ >> 8;
-    return static_cast<uint8_t>(~differ);
-}
-
-void Adapter::write(uint16_t offset, uint8_t value) {
-    ++generation_;
-    if (writeMode_ == 1) {  // the latches as they are; function and bit mask take no part
-        storePlanes(offset, latches_);
+void Adapter::fill(uint16_t offset, uint16_t count, uint8_t value) {
+    // With write mode 0, no rotation, no set/reset, replace and every bit, each enabled plane
+    // simply receives the byte, and the latches take no part.
+    const bool plainStore = writeMode_ == 0 && rotate_ == 0 && function_ == 0 &&
+                            enableSetReset32_ == 0 && bitMask32_ == 0xFFFFFFFFu;
+    if (!plainStore) {
+        for (uint16_t k = 0; k < count; ++k) write(static_cast<uint16_t>(offset + k), value);
         return;
     }
-    uint8_t rotated = static_cast<uint8_t>((value >> rotate_) | (value << ((8 - rotate_) & 7)));
-    uint32_t data;
-    uint32_t mask = bitMask32_;
-    switch (writeMode_) {
-        case 0:
-            data = (detail::replicate(rotated) & ~enableSetReset32_) |
-                   (setReset32_ & enableSetReset32_);
-            break;
-        case 2:
-            data = detail::expandPlanes(value & 0x0F);
-            break;
-        default:  // 3: the rotated data, ANDed with the bit mask, masks the set/reset colour
-            data = setReset32_;
-            mask &= detail::replicate(rotated);
-            break;
+    generation_ += count;
+    const size_t first = std::min<size_t>(count, kPlaneSize - offset);  // before the wrap
+    const uint32_t planes = mapMask32_;
+    for (int k = 0; k < 4; ++k) {
+        if ((planes >> (8 * k) & 0xFF) == 0) continue;
+        uint8_t* plane = planes_[k].data();
+        std::memset(plane + offset, value, first);
+        if (count > first) std::memset(plane, value, count - first);
     }
-    switch (function_) {
-        case 1:
-            data &= latches_;
-            break;
-        case 2:
-            data |= latches_;
-            break;
-        case 3:
-            data ^= latches_;
-            break;
-        default:
-            break;
-    }
-    storePlanes(offset, (data & mask) | (latches_ & ~mask));
-}
-
-void Adapter::storePlanes(uint16_t offset, uint32_t value) {
-    if (mapMask32_ & 0x000000FFu) planes_[0][offset] = static_cast<uint8_t>(value);
-    if (mapMask32_ & 0x0000FF00u) planes_[1][offset] = static_cast<uint8_t>(value >> 8);
-    if (mapMask32_ & 0x00FF0000u) planes_[2][offset] = static_cast<uint8_t>(value >> 16);
-    if (mapMask32_ & 0xFF000000u) planes_[3][offset] = static_cast<uint8_t>(value >> 24);
 }
 
 }  // namespace vga

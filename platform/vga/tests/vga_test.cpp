@@ -196,6 +196,49 @@ TEST_F(VgaTest, WriteMode3MasksTheSetResetColourWithRotatedData) {
     EXPECT_EQ(planesAt(3), 0x80800000u);
 }
 
+TEST_F(VgaTest, FillIsARunOfWritesAndWrapsAt64KiB) {
+    struct Case {
+        const char* what;
+        uint8_t gcIndex, gcValue, mapMask;
+    };
+    // The plain store takes the fast way; every other setting must give what single writes give.
+    for (const Case& c : {
+             Case{"plain store", 8, 0xFF, 0x0F},
+             Case{"plain store on planes 1 and 2", 8, 0xFF, 0x06},
+             Case{"bit mask", 8, 0x3C, 0x0F},
+             Case{"XOR", 3, 0x18, 0x0F},
+             Case{"rotate", 3, 0x03, 0x0F},
+             Case{"set/reset", 1, 0x05, 0x0F},
+             Case{"write mode 2", 5, 0x02, 0x0F},
+         }) {
+        auto prepare = [&](Adapter& x) {
+            x.setMode(Mode::Planar16);
+            for (int k = 0; k < 4; ++k)
+                for (int i = 0; i < 40; ++i) {
+                    x.plane(k)[static_cast<uint16_t>(0xFFF0 + i)] =
+                        static_cast<uint8_t>(i * 7 + k * 50);
+                }
+            x.out16(0x3CE, static_cast<uint16_t>(0x0F00 | 0));  // set/reset colour 15
+            x.out16(0x3CE, static_cast<uint16_t>(c.gcValue << 8 | c.gcIndex));
+            x.out16(0x3C4, static_cast<uint16_t>(c.mapMask << 8 | 2));
+            x.read(0xFFF0);  // latches
+        };
+        auto single = std::make_unique<Adapter>();
+        prepare(*single);
+        for (uint16_t k = 0; k < 30; ++k) single->write(static_cast<uint16_t>(0xFFF8 + k), 0xA5);
+        prepare(*a);
+        const uint64_t before = a->generation();
+        a->fill(0xFFF8, 30, 0xA5);  // 8 bytes at the end, 22 from offset 0
+        EXPECT_GT(a->generation(), before) << c.what;
+        for (int k = 0; k < 4; ++k)
+            for (int i = 0; i < 40; ++i) {
+                const uint16_t at = static_cast<uint16_t>(0xFFF0 + i);
+                EXPECT_EQ(a->plane(k)[at], single->plane(k)[at])
+                    << c.what << ", plane " << k << ", offset " << at;
+            }
+    }
+}
+
 TEST_F(VgaTest, ReadMapSelectAndReadMode1) {
     setPlanes(40, 0x0F3355AA);
     for (uint8_t k = 0; k < 4; ++k) {
