@@ -37,10 +37,10 @@ void DecodePictureChunk(uint16_t length) {
                 v = d.Chunk[i++];
             }
         }
-        // Offsets are 16-bit: a run that goes past the end of the 64 KiB window wraps to its
-        // start, as the processor's offset does; nothing is written outside video memory.
-        for (uint8_t k = 0; k < d.PendingCount; ++k)
-            vga::poke(static_cast<uint16_t>(d.WriteOffset + k), v);
+        // One string store for the run. Offsets are 16-bit: a run that goes past the end of the
+        // 64 KiB window wraps to its start, as the processor's offset does; nothing is written
+        // outside video memory.
+        vga::fill(d.WriteOffset, d.PendingCount, v);
         d.WriteOffset = static_cast<uint16_t>(d.WriteOffset + d.PendingCount);
         // Only a run that ends exactly at the line end changes the plane; runs across plane
         // lines are not guarded against, as in the format's own decoders.
