@@ -1,8 +1,10 @@
-// An idle program in the window costs next to no CPU: a program that polls the keyboard and the
-// mouse "without pause", as the reader's menu and viewer loops do, runs for 10 seconds of real
-// time through the window host (SDL's offscreen video and dummy audio drivers unless the
-// environment chooses others), and the process's CPU time (user + system) is reported as a
-// share of one core. The goal is below 2 %; a plain spin would use 100 %.
+// An idle program in the window costs next to no CPU: a program that polls the keyboard (and in
+// graphics the mouse) "without pause", as the reader's menu and viewer loops do, runs for 10
+// seconds of real time through the window host (SDL's offscreen video and dummy audio drivers
+// unless the environment chooses others), and the process's CPU time (user + system, start-up
+// included) is reported as a share of one core. The goal is below 2 %; a plain spin would use
+// 100 %. Three screens: text with the cursor switched off and graphics are idle; text with the
+// blinking cursor is not quite (the window is redrawn at each of its 8.75 changes a second).
 // QT_IDLE_SECONDS sets another duration.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -17,15 +19,21 @@
 #include "platform/input/keyboard.h"
 #include "platform/input/mouse.h"
 #include "platform/machine/machine.h"
+#include "platform/vga/vga_adapter.h"
 
 namespace {
 
+enum Screen : int64_t { kTextNoCursor, kGraphics, kTextBlinkingCursor };
+const char* const kScreenNames[] = {"text screen, no cursor", "graphics screen",
+                                    "text screen, blinking cursor"};
+
 platform::Micros g_duration = 10'000'000;
-bool g_graphics = false;
+Screen g_screen = kTextNoCursor;
 uint64_t g_polls = 0;
 
 void pollingProgram() {
-    if (g_graphics) {
+    if (g_screen == kTextNoCursor) vga::out16(0x3D4, 0x200A);  // cursor start: bit 5 hides it
+    if (g_screen == kGraphics) {
         gfx::registerBgiDriver(gfx::egaVgaDriver());
         int driver = gfx::VGA, mode = gfx::VGAHi;
         gfx::initGraph(driver, mode, "");
@@ -34,7 +42,7 @@ void pollingProgram() {
     platform::Micros end = platform::runtime().now() + g_duration;
     while (platform::runtime().now() < end) {
         if (keyboard::keyPressed()) keyboard::readKey();
-        if (g_graphics) mouse::buttonState();
+        if (g_screen == kGraphics) mouse::buttonState();
         ++g_polls;
     }
 }
@@ -46,12 +54,12 @@ double cpuSeconds() {
     return s(u.ru_utime) + s(u.ru_stime);
 }
 
-// Arg 0: the text screen (a blinking cursor); 1: the 16-colour graphics screen with the mouse.
+// Arg: a Screen.
 void IdlePollingInWindow(benchmark::State& state) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     if (const char* s = std::getenv("QT_IDLE_SECONDS")) g_duration = std::atoll(s) * 1'000'000;
-    g_graphics = state.range(0) == 1;
+    g_screen = static_cast<Screen>(state.range(0));
     host::registerWindowHost();
     for (auto _ : state) {
         g_polls = 0;
@@ -67,13 +75,14 @@ void IdlePollingInWindow(benchmark::State& state) {
         }
         state.counters["cpu_percent_of_one_core"] = 100.0 * cpu / wall;
         state.counters["polls"] = static_cast<double>(g_polls);
-        std::printf("%s screen: %.2f s of CPU in %.2f s: %.2f %% of one core (goal < 2 %%)\n",
-                    g_graphics ? "graphics" : "text", cpu, wall, 100.0 * cpu / wall);
+        std::printf("%s: %.2f s of CPU in %.2f s: %.2f %% of one core (goal < 2 %%)\n",
+                    kScreenNames[g_screen], cpu, wall, 100.0 * cpu / wall);
     }
 }
 BENCHMARK(IdlePollingInWindow)
-    ->Arg(0)
-    ->Arg(1)
+    ->Arg(kTextNoCursor)
+    ->Arg(kGraphics)
+    ->Arg(kTextBlinkingCursor)
     ->Iterations(1)
     ->Unit(benchmark::kSecond)
     ->UseRealTime();
