@@ -20,8 +20,9 @@ constexpr const char* kTitle = "Quelltakt 96";
 // Host events are fetched from the window system at most this often while the program polls
 // busily; an idle wait fetches them as soon as they arrive.
 constexpr Micros kPumpInterval = 1000;
-// Milliseconds between looks for events while waiting where the window system cannot wake us.
-constexpr Micros kLookInterval = 5;
+// Milliseconds between looks for events while waiting where no window system can wake us
+// (tests, benchmarks): events come only from other threads or signals there.
+constexpr Micros kLookInterval = 20;
 // The programs poll the button state: a click shorter than this (a touchpad's tap) is held down
 // this long, so that they see it.
 constexpr Micros kMinPress = 40'000;
