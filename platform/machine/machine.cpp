@@ -155,8 +155,8 @@ void Machine::pumpHostEvents() {
     for (const host::Event& e : events_) {
         switch (e.type) {
             case host::Event::Type::Key:
-                keys_->push({e.ch, e.scan});
-                record(script::describe({e.ch, e.scan}));
+                // A key the full buffer refuses (the PC beeps) never reached the program.
+                if (keys_->push({e.ch, e.scan})) record(script::describe({e.ch, e.scan}));
                 break;
             case host::Event::Type::MouseMove: {
                 // The monitor shows video memory from the display start on: the driver works in

@@ -297,6 +297,25 @@ TEST(Machine, RecordingKeepsTheLastOfEachStretchOfMovesAndSplitsLongWaits) {
     EXPECT_EQ(script::parse(rec, "rec.txt").error, "");
 }
 
+void neverReadKeys() {
+    for (;;) mouse::buttonState();
+}
+
+TEST(Machine, RecordingLeavesOutKeysTheFullBufferRefused) {
+    TempDir d;
+    g_timedEvents.assign(keyboard::Buffer::kCapacity + 3,
+                         {1000, {host::Event::Type::Key, 'k', 0x25}});
+    g_timedEvents.push_back({2000, {host::Event::Type::Quit}});
+    setWindowHostFactory(&makeTimedEventHost);
+    auto r = runProgramForTest({"--window", "--record", (d.path / "rec.txt").string()},
+                               ProgramInfo{"test", &neverReadKeys});
+    setWindowHostFactory(nullptr);
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::string expected = "# recorded input\nwait 1\n";
+    for (int i = 0; i < keyboard::Buffer::kCapacity; ++i) expected += "type \"k\"\n";
+    EXPECT_EQ(d.read("rec.txt"), expected + "wait 1\nquit\n");
+}
+
 TEST(Machine, RecordingToAFileThatCannotBeWrittenIsRefused) {
     TempDir d;
     auto r = run(d, "", echoKeys, {"--record", (d.path / "no" / "rec.txt").string()});
