@@ -41,6 +41,13 @@ std::string nameBytes(std::string_view utf8, const std::string& file, int line) 
         platform::cp437::appendUtf8(shown, *c);
         fail(file, line, "the character '" + shown + "' has no code page 437 form");
     }
+    // A control character is a slip of the keyboard: the menu file would keep it, but written
+    // back as source it would come out as a blank or a glyph.
+    for (size_t i = 0; i < utf8.size();) {
+        auto c = platform::cp437::decodeUtf8(utf8, i);
+        if (c && (*c < 0x20 || *c == 0x7F))
+            fail(file, line, "a control character (code " + std::to_string(*c) + ") in the name");
+    }
     return *converted;
 }
 

@@ -118,6 +118,8 @@ TEST(MenuSource, BrokenInvariantsNameTheLine) {
         {"  A\n", 1, "must not be indented"},
         {"A\n  B\n    C\n      D\n        E\n", 5, "four levels"},
         {"A\n  Name \xE2\x82\xAC -> x.txt\n", 2, "no code page 437 form"},
+        {std::string("A\n  L\0ck -> x.txt\n", 17), 2, "control character (code 0)"},
+        {"A\n  B\tC\n", 2, "control character (code 9)"},
         {many, 150, "at most 150 records"},
     };
     for (const Case& c : cases) {
