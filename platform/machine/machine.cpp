@@ -316,7 +316,8 @@ void Machine::idle(PollKind kind) {
         virtualNow_ = std::max(t + kPollStep, deadline.value_or(t + 1000));
         service();
     } else {
-        Micros wait = deadline ? std::clamp<Micros>(*deadline - t, 0, 20'000) : 20'000;
+        // Events wake the host at once; the cap only bounds how stale a missed deadline gets.
+        Micros wait = deadline ? std::clamp<Micros>(*deadline - t, 0, 100'000) : 100'000;
         if (wait > 0) host_->waitEvent(wait);
         service();
     }
@@ -340,6 +341,22 @@ void Machine::poll(PollKind kind) {
         }
     }
     if (g_idlePolls >= kIdlePolls) idle(kind);
+}
+
+void Machine::holdFinalScreen() {
+    // At a DOS prompt the program's last screen stays on the monitor. A window therefore stays
+    // open with it until the user presses a key, clicks or closes the window; terminals,
+    // pipes and headless runs keep their output anyway.
+    if (virtualClock_ || host_->showsText() || host_->takesTeletype()) return;
+    keys_->clear();
+    keys_->takePendingScan();
+    try {
+        while (keys_->empty() && mouse_->buttons() == 0) {
+            g_idlePolls = kIdlePolls;
+            poll(PollKind::Other);
+        }
+    } catch (const PowerOff&) {
+    }
 }
 
 void Machine::waitForInput() {
@@ -435,6 +452,7 @@ int runWith(const std::vector<std::string>& args, const ProgramInfo& info, std::
     Machine m(o, std::move(h));
     if (hasScript) m.loadScript(std::move(steps));
     int status = 0;
+    bool poweredOff = false;
     try {
         try {
             info.main();
@@ -446,12 +464,14 @@ int runWith(const std::vector<std::string>& args, const ProgramInfo& info, std::
         status = e.status;
     } catch (const PowerOff&) {
         status = 0;
+        poweredOff = true;
     } catch (const ScriptEnded& e) {
         const char* why = e.stdinEnded ? "standard input has ended" : "the script is used up";
         err << info.name << ": " << why << " and the program waits for input; ending it\n";
         status = 3;
     }
     m.host().audio().close();
+    if (!poweredOff) m.holdFinalScreen();
     // A terminal shows the screen as the program left it: its last frame may not have been due.
     if (m.host().showsText() && m.adapter().mode() == vga::Mode::Text80x25)
         m.host().presentText(m.adapter().text(), m.adapter().cursorRow(), m.adapter().cursorCol());

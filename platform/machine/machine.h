@@ -67,6 +67,9 @@ class Machine final : public Runtime {
     void addServiceHook(std::function<void()> hook);
 
     void loadScript(std::vector<script::Step> steps);
+    // After the program has ended: a window keeps showing its last screen until a key, a click
+    // or the close button.
+    void holdFinalScreen();
     // Writes a snapshot now; returns an error text or empty.
     std::string snapshot(const std::string& name);
 
