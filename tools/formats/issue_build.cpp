@@ -160,10 +160,31 @@ bool isExtension(const std::string& name, const char* ext) {
     return lower(fs::path(name).extension().string()) == ext;
 }
 
+// The PCX file of a picture line: "builtin" is drawn in memory and converted as its palette
+// PNG would be, a PNG is converted, any other file is taken as a finished PCX file.
+Bytes pictureFile(const ManifestLine& m, const std::string& lineLabel, const fs::path& baseDir,
+                  const std::vector<fs::path>& assets, int maxColours,
+                  const std::function<IndexedImage()>& builtin,
+                  void (*check)(const IndexedImage&, const std::string&),
+                  Bytes (*encode)(const IndexedImage&)) {
+    std::string l = lineLabel + ": " + m.value;
+    IndexedImage image;
+    if (m.value == "builtin") {
+        if (!builtin) throw FormatError(l + ": this program draws no builtin picture");
+        image = fitPalette(builtin(), maxColours, l);
+    } else {
+        fs::path p = locate(baseDir, m.value, assets, lineLabel);
+        if (!isExtension(m.value, ".png")) return readFile(p, lineLabel);
+        image = readPng(p.string(), maxColours, l);
+    }
+    check(image, l);
+    return encode(image);
+}
+
 }  // namespace
 
 void buildIssue(const fs::path& source, const fs::path& dest, const std::vector<fs::path>& assets,
-                Warnings& warnings) {
+                Warnings& warnings, const BuiltinPictures& builtin) {
     fs::path manifestPath = fs::is_directory(source) ? source / kIssueFile : source;
     std::string manifestName = manifestPath.string();
     Bytes manifestBytes = readFile(manifestPath, manifestName);
@@ -242,33 +263,15 @@ void buildIssue(const fs::path& source, const fs::path& dest, const std::vector<
 
     // Pictures.
     if (const ManifestLine* m = find("main-picture")) {
-        fs::path p = locate(baseDir, m->value, assets, label(*m));
-        Bytes pcx;
-        if (isExtension(m->value, ".png")) {
-            std::string l = label(*m) + ": " + m->value;
-            IndexedImage image = readPng(p.string(), 16, l);
-            checkMainPicture(image, l);
-            pcx = encodePcx16(image);
-        } else {
-            pcx = readFile(p, label(*m));
-        }
-        out[kMainName] = scrambled(pcx);
+        out[kMainName] = scrambled(pictureFile(*m, label(*m), baseDir, assets, 16, builtin.main,
+                                               checkMainPicture, encodePcx16));
     } else {
         warnings.push_back(manifestName +
                            ": no main-picture; the reader's main screen stays black");
     }
     if (const ManifestLine* m = find("title-picture")) {
-        fs::path p = locate(baseDir, m->value, assets, label(*m));
-        Bytes pcx;
-        if (isExtension(m->value, ".png")) {
-            std::string l = label(*m) + ": " + m->value;
-            IndexedImage image = readPng(p.string(), 256, l);
-            checkTitlePicture(image, l);
-            pcx = encodePcx256(image);
-        } else {
-            pcx = readFile(p, label(*m));
-        }
-        out[kTitleName] = scrambled(pcx);
+        out[kTitleName] = scrambled(pictureFile(*m, label(*m), baseDir, assets, 256, builtin.title,
+                                                checkTitlePicture, encodePcx256));
     } else {
         warnings.push_back(manifestName + ": no title-picture; the title stays black");
     }

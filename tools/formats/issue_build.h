@@ -3,10 +3,12 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "tools/formats/diag.h"
+#include "tools/formats/picture.h"
 
 namespace nk96tools {
 
@@ -14,11 +16,18 @@ namespace fs = std::filesystem;
 
 constexpr const char* kIssueFile = "issue.txt";
 
+// The pictures that issue.txt can name as "builtin", drawn in memory by the program that
+// builds (nk96-issue passes the sample issue's own); an empty one makes "builtin" an error.
+struct BuiltinPictures {
+    std::function<IndexedImage()> main;
+    std::function<IndexedImage()> title;
+};
+
 // Builds the data directory `dest` from the issue in `source` (a directory holding issue.txt,
 // or the description file itself). Files that the sources name are looked up next to the file
 // that names them, then in each of `assets` in order. Throws FormatError on the first fault.
 void buildIssue(const fs::path& source, const fs::path& dest, const std::vector<fs::path>& assets,
-                Warnings& warnings);
+                Warnings& warnings, const BuiltinPictures& builtin = {});
 
 // Writes sources for the data directory `data` into `dest` (which must be empty or absent
 // unless `force`), so that buildIssue(dest) gives the same bytes again. What cannot be written

@@ -333,13 +333,7 @@ IndexedImage readPng(const std::string& path, int maxColours, const std::string&
     if (r.colourType == PNG_COLOR_TYPE_PALETTE) {
         image.pixels = std::move(r.rows);
         image.palette = r.palette;
-        checkColours(image, maxColours, label);
-        for (uint8_t p : image.pixels)
-            if (p >= image.palette.size())
-                throw FormatError(label + ": a pixel uses palette index " + std::to_string(p) +
-                                  ", beyond the PNG's palette");
-        image.palette.resize(static_cast<size_t>(maxColours));
-        return image;
+        return fitPalette(std::move(image), maxColours, label);
     }
     std::map<uint32_t, uint8_t> index;
     image.pixels.resize(static_cast<size_t>(image.width) * image.height);
@@ -362,6 +356,16 @@ IndexedImage readPng(const std::string& path, int maxColours, const std::string&
         }
         image.pixels[i] = it->second;
     }
+    image.palette.resize(static_cast<size_t>(maxColours));
+    return image;
+}
+
+IndexedImage fitPalette(IndexedImage image, int maxColours, const std::string& label) {
+    checkColours(image, maxColours, label);
+    for (uint8_t p : image.pixels)
+        if (p >= image.palette.size())
+            throw FormatError(label + ": a pixel uses palette index " + std::to_string(p) +
+                              ", beyond the picture's palette");
     image.palette.resize(static_cast<size_t>(maxColours));
     return image;
 }

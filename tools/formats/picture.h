@@ -44,6 +44,10 @@ IndexedImage decodePcx256(std::span<const uint8_t> bytes, const std::string& fil
 // grey PNG gets indices in the order its colours first appear (row by row) and an error when it
 // has more than `maxColours` colours. FormatError texts start with `label`.
 IndexedImage readPng(const std::string& path, int maxColours, const std::string& label);
+// What readPng makes of a palette picture: its indices must lie below `maxColours` and within
+// its palette, which then gets exactly `maxColours` entries. A picture drawn in memory goes
+// through it to convert exactly as its palette PNG would.
+IndexedImage fitPalette(IndexedImage image, int maxColours, const std::string& label);
 // Writes a palette PNG (4 bits per pixel when the palette has at most 16 entries).
 void writePng(const std::string& path, const IndexedImage& image);
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/artgen/art_pictures.h"
 #include "tools/formats/issue_build.h"
 
 namespace {
@@ -15,7 +16,8 @@ void usage(FILE* to) {
                  "       nk96-issue unpack DATA SRC [--force]\n"
                  "build   makes the data directory DEST from the issue in SRC (a directory with\n"
                  "        issue.txt, or that file); files the sources name are looked for next\n"
-                 "        to them, then in each --assets DIR (generated pictures, music)\n"
+                 "        to them, then in each --assets DIR; 'builtin' pictures are the sample\n"
+                 "        issue's own, drawn as nk96-artgen draws them\n"
                  "unpack  writes sources for the data directory DATA into SRC; building them\n"
                  "        gives the same bytes again\n"
                  "The formats are described in issue/README.md.\n");
@@ -50,7 +52,8 @@ int main(int argc, char** argv) {
                     return 1;
                 }
             }
-            nk96tools::buildIssue(args[1], args[2], assets, warnings);
+            nk96tools::buildIssue(args[1], args[2], assets, warnings,
+                                  {nk96art::renderMainPicture, nk96art::renderTitlePicture});
             printWarnings(warnings);
             return 0;
         }

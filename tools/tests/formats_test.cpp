@@ -10,6 +10,7 @@
 #include "tools/formats/menu_source.h"
 #include "tools/formats/picture.h"
 #include "tools/formats/setup_file.h"
+#include "tools/tests/temp_dir.h"
 
 namespace {
 
@@ -270,8 +271,8 @@ TEST(Pcx, TwoHundredFiftySixColoursWithTheClosingPalette) {
 
 TEST(Png, ColourCountsAndSizesAreChecked) {
     namespace fs = std::filesystem;
-    fs::path dir = fs::temp_directory_path() / "nk96_png_test";
-    fs::create_directories(dir);
+    TempDir temp("png_test");
+    const fs::path& dir = temp.path;
     std::string p16 = (dir / "p16.png").string(), p17 = (dir / "p17.png").string();
     writePng(p16, image(640, 801, 16));
     writePng(p17, image(640, 801, 17));
@@ -288,7 +289,6 @@ TEST(Png, ColourCountsAndSizesAreChecked) {
     EXPECT_THROW(checkMainPicture(image(320, 801, 16), "m"), FormatError);
     EXPECT_THROW(checkTitlePicture(image(640, 481, 16), "t"), FormatError);
     EXPECT_THROW(readPng((dir / "none.png").string(), 16, "x"), FormatError);
-    fs::remove_all(dir);
 }
 
 }  // namespace

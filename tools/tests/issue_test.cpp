@@ -4,17 +4,21 @@
 
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <set>
+#include <utility>
 
 #include "platform/core/data_scramble.h"
 #include "tools/artgen/art_pictures.h"
 #include "tools/formats/issue_build.h"
 #include "tools/formats/menu_source.h"
 #include "tools/formats/picture.h"
+#include "tools/tests/temp_dir.h"
 
 namespace {
 
@@ -43,28 +47,46 @@ std::map<std::string, Bytes> directory(const fs::path& dir) {
     return out;
 }
 
+std::string runTool(const std::string& args, int& status) {
+    std::string command = std::string(NK96_ISSUE_TOOL) + " " + args + " 2>&1";
+    FILE* p = popen(command.c_str(), "r");
+    std::string out;
+    std::array<char, 256> buf{};
+    while (p && fgets(buf.data(), buf.size(), p)) out += buf.data();
+    int rc = p ? pclose(p) : -1;
+    status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+    return out;
+}
+
+fs::path sampleSources() {
+    const char* source = std::getenv("QT_SOURCE_DIR");
+    return fs::path(source ? source : NK96_SOURCE_DIR) / "issue";
+}
+
+// The sample issue as anyone builds it: `nk96-issue build issue DEST`, nothing else. Each test
+// process builds it into its own folder, so no test depends on a build output or on another
+// test; a fault shows as a failed test (a fault in SetUpTestSuite would only mark it skipped).
 class SampleIssue : public ::testing::Test {
   protected:
-    static void SetUpTestSuite() {
-        root_ = fs::temp_directory_path() / "nk96_sample_issue_test";
-        fs::remove_all(root_);
-        writePng((root_ / "art/main.png").string(),
-                 (fs::create_directories(root_ / "art"), nk96art::renderMainPicture()));
-        writePng((root_ / "art/title.png").string(), nk96art::renderTitlePicture());
-        Warnings w;
-        const char* source = std::getenv("QT_SOURCE_DIR");
-        buildIssue(fs::path(source ? source : NK96_SOURCE_DIR) / "issue", root_ / "data",
-                   {root_ / "art"}, w);
-        warnings_ = w;
+    void SetUp() override {
+        if (!dir_) {
+            dir_ = std::make_unique<TempDir>("sample_issue");
+            buildOutput_ =
+                runTool("build " + sampleSources().string() + " " + data().string(), buildStatus_);
+        }
+        ASSERT_EQ(buildStatus_, 0) << buildOutput_;
     }
-    static void TearDownTestSuite() { fs::remove_all(root_); }
-    static inline fs::path root_;
-    static inline Warnings warnings_;
+    static void TearDownTestSuite() { dir_.reset(); }
+    static fs::path root() { return dir_->path; }
+    static fs::path data() { return dir_->path / "data"; }
+    static inline std::unique_ptr<TempDir> dir_;
+    static inline std::string buildOutput_;
+    static inline int buildStatus_ = -1;
 };
 
 TEST_F(SampleIssue, BuildsACompleteDataDirectory) {
-    EXPECT_TRUE(warnings_.empty()) << warnings_.front();
-    fs::path data = root_ / "data";
+    EXPECT_EQ(buildOutput_, "");  // no warning either
+    fs::path data = this->data();
     std::vector<MenuRecord> menu = decodeMenuFile(readAll(data / "nk96menu.___"), "menu");
     std::set<unsigned> articles;
     size_t roots = 0, longestList = 0;
@@ -117,7 +139,7 @@ TEST_F(SampleIssue, BuildsACompleteDataDirectory) {
 }
 
 TEST_F(SampleIssue, MainPictureKeepsTheWindowGeometry) {
-    IndexedImage main = decodePcx16(plain(root_ / "data/main96.nkg"), "main");
+    IndexedImage main = decodePcx16(plain(data() / "main96.nkg"), "main");
     // The title field the viewer writes on and refills with colour 13.
     for (int y = 454; y <= 467; ++y)
         for (int x = 25; x <= 614; ++x) ASSERT_EQ(main.at(x, y), 13) << x << "," << y;
@@ -140,20 +162,63 @@ TEST_F(SampleIssue, MainPictureKeepsTheWindowGeometry) {
 }
 
 TEST_F(SampleIssue, UnpackThenBuildGivesTheSameBytes) {
-    Warnings w;
-    unpackIssue(root_ / "data", root_ / "src", false, w);
-    EXPECT_TRUE(w.empty()) << w.front();
-    EXPECT_TRUE(fs::exists(root_ / "src/menu.txt"));
-    EXPECT_TRUE(fs::exists(root_ / "src/hauptbild.png"));
-    buildIssue(root_ / "src", root_ / "again", {}, w);
-    EXPECT_EQ(directory(root_ / "data"), directory(root_ / "again"));
+    fs::path src = root() / "src", again = root() / "again";
+    int status = -1;
+    std::string out = runTool("unpack " + data().string() + " " + src.string(), status);
+    ASSERT_EQ(status, 0) << out;
+    EXPECT_EQ(out, "");
+    EXPECT_TRUE(fs::exists(src / "menu.txt"));
+    EXPECT_TRUE(fs::exists(src / "hauptbild.png"));
+    out = runTool("build " + src.string() + " " + again.string(), status);
+    ASSERT_EQ(status, 0) << out;
+    EXPECT_EQ(directory(data()), directory(again));
     // Refuses to write into sources that are there already.
-    EXPECT_THROW(unpackIssue(root_ / "data", root_ / "src", false, w), FormatError);
+    runTool("unpack " + data().string() + " " + src.string(), status);
+    EXPECT_EQ(status, 1);
+}
+
+// The pictures drawn as PNG files by nk96-artgen and named in issue.txt, found with --assets,
+// give the same data files as "builtin"; without a drawing program "builtin" is refused.
+TEST_F(SampleIssue, BuiltinPicturesConvertAsTheirPngFiles) {
+    fs::path src = root() / "png-src", art = root() / "art", withPng = root() / "with-png";
+    fs::copy(sampleSources(), src, fs::copy_options::recursive);
+    std::string manifest;
+    {
+        Bytes b = readAll(src / "issue.txt");
+        manifest.assign(b.begin(), b.end());
+    }
+    for (auto [key, file] :
+         {std::pair{"main-picture", "main.png"}, {"title-picture", "title.png"}}) {
+        size_t at = manifest.find(key);
+        ASSERT_NE(at, std::string::npos) << key;
+        size_t value = manifest.find("builtin", at);
+        ASSERT_EQ(manifest.find('\n', at), value + 7) << key << " is not builtin";
+        manifest.replace(value, 7, file);
+    }
+    writeAll(src / "issue.txt", manifest);
+    fs::create_directories(art);
+    writePng((art / "main.png").string(), nk96art::renderMainPicture());
+    writePng((art / "title.png").string(), nk96art::renderTitlePicture());
+    int status = -1;
+    std::string out = runTool(
+        "build " + src.string() + " " + withPng.string() + " --assets " + art.string(), status);
+    ASSERT_EQ(status, 0) << out;
+    EXPECT_EQ(directory(data()), directory(withPng));
+
+    Warnings w;
+    try {
+        buildIssue(sampleSources(), root() / "none", {}, w);
+        ADD_FAILURE() << "builtin pictures built without a program that draws them";
+    } catch (const FormatError& e) {
+        std::string message = e.what();
+        EXPECT_EQ(message.rfind((sampleSources() / "issue.txt:").string(), 0), 0u) << message;
+        EXPECT_NE(message.find(": builtin: "), std::string::npos) << message;
+    }
 }
 
 TEST(UnpackIssue, KeepsWhatTheSourceFormsCannotHold) {
-    fs::path root = fs::temp_directory_path() / "nk96_unpack_foreign";
-    fs::remove_all(root);
+    TempDir temp("unpack_foreign");
+    fs::path root = temp.path;
     fs::create_directories(root / "data");
     auto put = [&](const std::string& name, Bytes b, bool scramble) {
         if (scramble) platform::scrambleBytes(b, platform::dataKey());
@@ -194,7 +259,6 @@ TEST(UnpackIssue, KeepsWhatTheSourceFormsCannotHold) {
         rebuilt[lower] = b;
     }
     EXPECT_EQ(original, rebuilt);
-    fs::remove_all(root);
 }
 
 // A small issue that builds, and one fault at a time put into it.
@@ -205,17 +269,6 @@ struct Fault {
     const char* where;    // expected start of the message
     const char* says;
 };
-
-std::string runTool(const std::string& args, int& status) {
-    std::string command = std::string(NK96_ISSUE_TOOL) + " " + args + " 2>&1";
-    FILE* p = popen(command.c_str(), "r");
-    std::string out;
-    std::array<char, 256> buf{};
-    while (p && fgets(buf.data(), buf.size(), p)) out += buf.data();
-    int rc = p ? pclose(p) : -1;
-    status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-    return out;
-}
 
 void writeSmallIssue(const fs::path& dir) {
     writeAll(dir / "issue.txt",
@@ -237,8 +290,8 @@ void writeSmallIssue(const fs::path& dir) {
 }
 
 TEST(IssueTool, BrokenSourcesFailWithFileLineAndStatusOne) {
-    fs::path root = fs::temp_directory_path() / "nk96_issue_faults";
-    fs::remove_all(root);
+    TempDir temp("issue_faults");
+    fs::path root = temp.path;
     writeSmallIssue(root / "good");
     int status = -1;
     std::string out = runTool((root / "good").string() + " " + (root / "out").string(), status);
@@ -281,13 +334,11 @@ TEST(IssueTool, BrokenSourcesFailWithFileLineAndStatusOne) {
         EXPECT_EQ(out.rfind(expectedStart, 0), 0u) << f.name << ": " << out;
         EXPECT_NE(out.find(f.says), std::string::npos) << f.name << ": " << out;
     }
-    fs::remove_all(root);
 }
 
 TEST(SetupTool, WritesAndShowsTheFile) {
-    fs::path dir = fs::temp_directory_path() / "nk96_setup_tool";
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    TempDir temp("setup_tool");
+    fs::path dir = temp.path;
     std::string file = (dir / "setup.nkm").string();
     ASSERT_EQ(std::system((std::string(NK96_SETUP_TOOL) +
                            " --device gus --port 240 --irq 11 "
@@ -303,7 +354,6 @@ TEST(SetupTool, WritesAndShowsTheFile) {
                            " 2>/dev/null")
                               .c_str()),
               0);
-    fs::remove_all(dir);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/core/data_scramble.h"
+#include "tools/tests/temp_dir.h"
 
 namespace {
 
@@ -72,8 +73,8 @@ TEST(Scramble, IsItsOwnInverse) {
 
 TEST(Scramble, ToolWritesTheTransformAndItsInverse) {
     namespace fs = std::filesystem;
-    fs::path dir = fs::temp_directory_path() / "nk96_scramble_test";
-    fs::create_directories(dir);
+    TempDir temp("scramble_test");
+    const fs::path& dir = temp.path;
     Bytes plain(1001);
     for (size_t i = 0; i < plain.size(); ++i) plain[i] = static_cast<uint8_t>(i);
     std::ofstream(dir / "plain.bin", std::ios::binary)
@@ -93,7 +94,6 @@ TEST(Scramble, ToolWritesTheTransformAndItsInverse) {
     EXPECT_EQ(read(dir / "data.nkg"), expected);
     EXPECT_EQ(read(dir / "back.bin"), plain);
     EXPECT_NE(run((dir / "missing").string() + " " + (dir / "x").string()), 0);
-    fs::remove_all(dir);
 }
 
 }  // namespace
