@@ -165,6 +165,12 @@ MenuSource parseMenuSource(std::string_view text, const std::string& file, Warni
             }
             if (ref.empty() && p.fixed == 0)
                 fail(file, lineNo, "'->' must be followed by the article's source file");
+            // Written back without its number, such a name would read as one.
+            for (size_t k = 0; k < ref.size(); ++k)
+                if (ref[k] == '#' && (k == 0 || ref[k - 1] == ' '))
+                    fail(file, lineNo,
+                         "the file name '" + std::string(ref) +
+                             "' has a '#' where an article number starts; rename the file");
             p.file = std::string(ref);
         }
         p.name = nameBytes(namePart, file, lineNo);

@@ -121,6 +121,8 @@ TEST(MenuSource, BrokenInvariantsNameTheLine) {
         {"A\n  Name \xE2\x82\xAC -> x.txt\n", 2, "no code page 437 form"},
         {std::string("A\n  L\0ck -> x.txt\n", 17), 2, "control character (code 0)"},
         {"A\n  B\tC\n", 2, "control character (code 9)"},
+        {"A\n  B -> #x.txt #7\n", 2, "where an article number starts"},
+        {"A\n  B -> x.txt\n  C -> alt #y.txt #8\n", 3, "where an article number starts"},
         {many, 150, "at most 150 records"},
     };
     for (const Case& c : cases) {
