@@ -82,7 +82,8 @@ Bytes svgaDriver() {
 // A 256-colour PCX file: header (manufacturer 10), the run-length data as given, the palette
 // marker and the 8-bit palette.
 Bytes pcxFile(const Bytes& data, const Palette& palette) {
-    Bytes f(128, 0);
+    // Sized at once: growing the vector by insert trips a false array-bounds warning of GCC 12.
+    Bytes f(128 + data.size() + 1 + palette.size(), 0);
     f[0] = 10;
     f[1] = 5;
     f[2] = 1;
@@ -94,9 +95,9 @@ Bytes pcxFile(const Bytes& data, const Palette& palette) {
     f[65] = 1;
     f[66] = kWidth & 0xFF;
     f[67] = kWidth >> 8;
-    f.insert(f.end(), data.begin(), data.end());
-    f.push_back(0x0C);
-    f.insert(f.end(), palette.begin(), palette.end());
+    std::copy(data.begin(), data.end(), f.begin() + 128);
+    f[128 + data.size()] = 0x0C;
+    std::copy(palette.begin(), palette.end(), f.begin() + 129 + static_cast<long>(data.size()));
     return f;
 }
 
