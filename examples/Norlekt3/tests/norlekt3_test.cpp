@@ -8,35 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "examples/testing/headless_screen.h"
 #include "host/terminal/terminal_host.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using host::terminal::runThroughPipe;
 
-// A headless run of the program with `script`; the screen it leaves, 25 rows of 80 characters.
-std::vector<std::string> headlessScreen(const platform::ProgramInfo& program,
-                                        const std::string& script) {
-    fs::path dir = fs::temp_directory_path() /
-                   (std::string(program.name) + "-test-" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    std::ofstream(dir / "input.txt") << script;
-    auto r = platform::runProgramForTest({"--headless", "--script", (dir / "input.txt").string(),
-                                          "--snapshots", dir.string(), "--drive-c", dir.string()},
-                                         program);
-    EXPECT_EQ(r.status, 0) << r.err;
-    std::ifstream f(dir / "exit.txt");
-    std::vector<std::string> rows;
-    for (std::string line; std::getline(f, line);) {
-        line.erase(line.find_last_not_of(' ') + 1);
-        rows.push_back(line);
-    }
-    fs::remove_all(dir);
-    rows.resize(25);
-    return rows;
-}
+using examples::testing::headlessScreen;
 
 TEST(Norlekt3, TheScreenWithANameAndWithout) {
     auto rows =
