@@ -399,7 +399,7 @@ void reportRunError(const ProgramInfo& info, const RunError& e) {
 }
 
 int runWith(const std::vector<std::string>& args, const ProgramInfo& info, std::ostream& out,
-            std::ostream& err) {
+            std::ostream& err, bool holdWindow) {
     ParsedOptions parsed = parseOptions(args, info.name);
     if (parsed.exitStatus) {
         (*parsed.exitStatus == 0 ? out : err) << parsed.message;
@@ -471,7 +471,7 @@ int runWith(const std::vector<std::string>& args, const ProgramInfo& info, std::
         status = 3;
     }
     m.host().audio().close();
-    if (!poweredOff) m.holdFinalScreen();
+    if (!poweredOff && holdWindow) m.holdFinalScreen();
     // A terminal shows the screen as the program left it: its last frame may not have been due.
     if (m.host().showsText() && m.adapter().mode() == vga::Mode::Text80x25)
         m.host().presentText(m.adapter().text(), m.adapter().cursorRow(), m.adapter().cursorCol());
@@ -492,13 +492,14 @@ int runWith(const std::vector<std::string>& args, const ProgramInfo& info, std::
 
 int runProgram(int argc, char** argv, const ProgramInfo& info) {
     std::vector<std::string> args(argv + 1, argv + argc);
-    return runWith(args, info, std::cout, std::cerr);
+    return runWith(args, info, std::cout, std::cerr, true);
 }
 
 RunResult runProgramForTest(const std::vector<std::string>& args, const ProgramInfo& info) {
     std::ostringstream out, err;
     RunResult r;
-    r.status = runWith(args, info, out, err);
+    // Tests and benchmarks never wait for a user to close the window.
+    r.status = runWith(args, info, out, err, false);
     r.out = out.str();
     r.err = err.str();
     return r;
