@@ -325,3 +325,44 @@ TEST(Machine, RecordingToAFileThatCannotBeWrittenIsRefused) {
 
 }  // namespace
 }  // namespace platform
+
+namespace platform {
+namespace {
+
+// A window that delivers `events` one poll at a time.
+struct FakeWindow final : host::Host {
+    std::vector<host::Event> events;
+    int polls = 0;
+    host::headless::SilentSink sink;
+    bool realTime() const override { return true; }
+    host::Micros clock() override { return polls * 1000; }
+    void pollEvents(std::vector<host::Event>& out) override {
+        if (++polls > 3 && !events.empty()) {
+            out.push_back(events.front());
+            events.erase(events.begin());
+        }
+    }
+    void waitEvent(host::Micros) override {}
+    void present(const host::Frame&) override {}
+    host::AudioSink& audio() override { return sink; }
+};
+
+TEST(Machine, WindowKeepsTheLastScreenUntilAKeyOrClosing) {
+    for (auto type : {host::Event::Type::Key, host::Event::Type::Quit}) {
+        auto w = std::make_unique<FakeWindow>();
+        FakeWindow* window = w.get();
+        host::Event e;
+        e.type = type;
+        e.ch = 'x';
+        window->events.push_back(e);
+        Options o;
+        o.driveC = fs::temp_directory_path().string();
+        Machine m(o, std::move(w));
+        m.holdFinalScreen();
+        EXPECT_TRUE(window->events.empty());  // it waited for the event and took it
+        EXPECT_GT(window->polls, 3);
+    }
+}
+
+}  // namespace
+}  // namespace platform
