@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "examples/testing/headless_run.h"
 #include "platform/console/basic_runtime.h"
 #include "platform/console/tests/basic_bench.h"
 #include "platform/core/cp437.h"
@@ -71,19 +72,7 @@ TEST(Bouncescroll, EachStepLastsAtLeastItsCountsOfTheDelayLoop) {
     EXPECT_LE(b.now() - start, counts * bouncescroll::kZaehlDauer);
 }
 
-struct BouncescrollRun : ::testing::Test {
-    fs::path dir = basic::testing::scratchFolder();
-    void SetUp() override {
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
-    platform::RunResult run(const std::string& script, const platform::ProgramInfo& info) {
-        std::ofstream(dir / "s.txt") << script;
-        return platform::runProgramForTest({"--headless", "--snapshots", dir.string(), "--drive-c",
-                                            dir.string(), "--script", (dir / "s.txt").string()},
-                                           info);
-    }
+struct BouncescrollRun : examples::testing::HeadlessRun {
     std::string row(const std::string& shot, int r) {
         std::ifstream f(dir / (shot + ".txt"), std::ios::binary);
         std::string line;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "examples/testing/headless_run.h"
 #include "platform/console/tests/basic_bench.h"
 
 #include <filesystem>
@@ -24,20 +25,7 @@ int colourAt(int x, int y) {
     return c;
 }
 
-struct StarfieldRun : ::testing::Test {
-    fs::path dir = basic::testing::scratchFolder();
-    void SetUp() override {
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
-    platform::RunResult run(const std::string& script, const platform::ProgramInfo& info) {
-        std::ofstream(dir / "s.txt") << script;
-        return platform::runProgramForTest({"--headless", "--snapshots", dir.string(), "--drive-c",
-                                            dir.string(), "--script", (dir / "s.txt").string()},
-                                           info);
-    }
-};
+struct StarfieldRun : examples::testing::HeadlessRun {};
 
 // Checked inside the program run (the machine owns the adapter); failures are collected.
 std::vector<std::string> g_failures;

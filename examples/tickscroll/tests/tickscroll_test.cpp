@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "examples/testing/headless_run.h"
 #include "platform/console/tests/basic_bench.h"
 
 #include <filesystem>
@@ -40,20 +41,7 @@ std::vector<std::string> screenAt(int p) {
     return rows;
 }
 
-struct TickscrollRun : ::testing::Test {
-    fs::path dir = basic::testing::scratchFolder();
-    void SetUp() override {
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
-    platform::RunResult run(const std::string& script, const platform::ProgramInfo& info) {
-        std::ofstream(dir / "s.txt") << script;
-        return platform::runProgramForTest({"--headless", "--snapshots", dir.string(), "--drive-c",
-                                            dir.string(), "--script", (dir / "s.txt").string()},
-                                           info);
-    }
-};
+struct TickscrollRun : examples::testing::HeadlessRun {};
 
 TEST(Tickscroll, ScrollTextIsTwoHundredCharacters) {
     EXPECT_EQ(platform::cp437::text(tickscroll::kNachricht).size(), 160u);
