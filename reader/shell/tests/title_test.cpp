@@ -30,6 +30,7 @@
 #include "reader/shell/program_flow.h"
 #include "reader/shell/screen_effects.h"
 #include "reader/shell/shell_state.h"
+#include "reader/shell/tests/shell_bench.h"
 #include "reader/viewer/viewer_commands.h"
 
 namespace nk96::shell {
@@ -45,35 +46,8 @@ constexpr size_t kPixels = size_t{kWidth} * kHeight;
 
 // ---- fixtures: a drive folder, PCX files ----
 
-struct Drive {
-    fs::path root;
-    Drive() {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        root = fs::temp_directory_path() / ("qt-title-" + std::to_string(::getpid()) + "-" +
-                                            info->test_suite_name() + "-" + info->name());
-        fs::remove_all(root);
-        fs::create_directories(root / "data");
-    }
-    ~Drive() { fs::remove_all(root); }
-    Drive(const Drive&) = delete;
-    Drive& operator=(const Drive&) = delete;
-
-    void put(const std::string& name, const Bytes& bytes) const {
-        std::ofstream(root / "data" / name, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()),
-                   static_cast<std::streamsize>(bytes.size()));
-    }
-    void putScrambled(const std::string& name, Bytes bytes) const {
-        platform::scrambleBytes(bytes, platform::dataKey());
-        put(name, bytes);
-    }
-    bool has(const std::string& name) const { return fs::exists(root / "data" / name); }
-    Bytes get(const std::string& name) const { return readAll(root / "data" / name); }
-    static Bytes readAll(const fs::path& p) {
-        std::ifstream in(p, std::ios::binary);
-        return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-};
+using test::Drive;
+using test::readFile;
 
 Bytes svgaDriver() {
     return gfx::buildDriverFile(gfx::svga256DriverInfo());
@@ -342,9 +316,7 @@ class TitleRun : public ::testing::Test {
              "--script", scriptFile.string()},
             platform::ProgramInfo{"nk96", &titleProgram, platform::ErrorReport::TurboPascal, true});
     }
-    Bytes snapshot(const std::string& name) const {
-        return Drive::readAll(drive.root / (name + ".vga"));
-    }
+    Bytes snapshot(const std::string& name) const { return readFile(drive.root / (name + ".vga")); }
     std::string screenText() const {
         std::ifstream in(drive.root / "exit.txt");
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -389,7 +361,7 @@ TEST_F(TitleRun, TitlePictureIsShownFadedInAndEveryKeyIsTaken) {
     Palette dac{};
     std::copy(vgaFile.begin() + kPixels, vgaFile.end(), dac.begin());
     EXPECT_EQ(dac, sixBit(titlePalette()));
-    Bytes png = Drive::readAll(drive.root / "title.png");
+    Bytes png = readFile(drive.root / "title.png");
     ASSERT_GE(png.size(), 24u);
     EXPECT_EQ(Bytes(png.begin() + 16, png.begin() + 24), (Bytes{0, 0, 2, 0x80, 0, 0, 1, 0xE0}));
 
