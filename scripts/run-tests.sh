@@ -1,10 +1,15 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, runs every test plainly and under ASan + UBSan.
+# Installs what is missing, builds, runs every test plainly and under ASan + UBSan, then builds
+# the Release configuration that users and packagers build, runs the packaging tests there
+# (install layout, validators, the reader on a read-only issue, the .deb) as its smoke run.
+# Warnings are errors in all three builds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
-bash scripts/build.sh build
+bash scripts/build.sh build -DQT_WERROR=ON
 ctest --test-dir build --output-on-failure -j "$(nproc)"
-bash scripts/build.sh build-san -DQT_SANITIZE=ON
+bash scripts/build.sh build-san -DQT_WERROR=ON -DQT_SANITIZE=ON
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
     ctest --test-dir build-san --output-on-failure -j "$(nproc)"
+bash scripts/build.sh build-release -DCMAKE_BUILD_TYPE=Release -DQT_WERROR=ON
+ctest --test-dir build-release --output-on-failure -j "$(nproc)" -L package
