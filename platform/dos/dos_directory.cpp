@@ -62,19 +62,18 @@ uint16_t findFirst(std::string_view pattern, uint8_t attributes, Search& search,
     if (p.error) return p.error;
     if (p.device != Device::None || p.leaf.empty()) return kErrNoMoreFiles;
     const fs::path& root = system().driveFolder();
-    fs::path dir;
-    if (uint16_t e = resolveDirectory(root, p.dirs, dir)) return e;
+    std::vector<fs::directory_entry> listing;
+    if (uint16_t e = system().listDirectory(p.dirs, listing)) return e;
     bool wantDirs = attributes & kAttrDirectory;
     bool wantHidden = attributes & kAttrHidden;
     auto [leafBase, leafExt] = splitExtension(p.leaf);
-    if (wantDirs && dir != root && leafBase.starts_with('*') && matchPart(leafExt, "")) {
+    if (wantDirs && !p.dirs.empty() && leafBase.starts_with('*') && matchPart(leafExt, "")) {
         // A subdirectory holds "." and "..", as DOS lists them.
         for (const char* dots : {".", ".."})
             search.matches.push_back({dots, 0, kAttrDirectory, 0, 0});
     }
-    std::error_code ec;
     std::vector<DirEntry> found;
-    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    for (auto it = listing.begin(); it != listing.end(); ++it) {
         DirEntry d;
         if (!hostNameToDos(it->path().filename(), d.name) || !isValidName(d.name)) continue;
         if (!wildcardMatch(p.leaf, d.name) || !staysOnDrive(root, it->path())) continue;

@@ -43,6 +43,7 @@ struct System::OpenFile {
     int fd = -1;
     Access access = Access::Read;
     uint32_t position = 0;
+    std::filesystem::path baseFile;  // overlay: the drive folder's file, read until a change
 
     OpenFile() = default;
     OpenFile(const OpenFile&) = delete;
@@ -59,6 +60,11 @@ System::System(const SystemOptions& options)
     if (!ec) root_ = fs::canonical(drive, ec);
     if (ec || !fs::is_directory(root_, ec))
         throw std::runtime_error("drive C: folder is not a directory: " + drive.string());
+    if (options.writeOverlay) {
+        WritesFolder w = writesFolderFor(root_, options.writesFolder);
+        if (!w.error.empty()) throw std::runtime_error(w.error);
+        if (!w.path.empty()) overlay_ = std::make_unique<Overlay>(root_, w.path);
+    }
 }
 
 System::~System() {
@@ -66,7 +72,20 @@ System::~System() {
 }
 
 ResolvedName System::resolve(std::string_view dosName, NameUse use) const {
+    if (overlay_) return overlay_->resolve(dosName, use);
     return resolveName(root_, dosName, use);
+}
+
+uint16_t System::listDirectory(const std::vector<std::string>& dirs,
+                               std::vector<fs::directory_entry>& entries) const {
+    if (overlay_) return overlay_->list(dirs, entries);
+    entries.clear();
+    fs::path dir;
+    if (uint16_t e = resolveDirectory(root_, dirs, dir)) return e;
+    std::error_code ec;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
+        entries.push_back(*it);
+    return kOk;
 }
 
 System::OpenFile* System::get(Handle h) {
@@ -104,6 +123,11 @@ uint16_t System::openResolved(const ResolvedName& r, Access access, bool create,
             flags |= access == Access::Read    ? O_RDONLY
                      : access == Access::Write ? O_WRONLY
                                                : O_RDWR;
+        // Overlay: the drive folder's files are only read; the first change copies them.
+        if (overlay_ && !create && overlay_->inBase(r.host)) {
+            flags = O_RDONLY | O_CLOEXEC;
+            f->baseFile = r.host;
+        }
         f->fd = ::open(r.host.c_str(), flags, 0666);
         if (f->fd < 0) return fromErrno(errno, create ? kErrPathNotFound : kErrFileNotFound);
     }
@@ -120,7 +144,35 @@ uint16_t System::open(std::string_view name, Access access, Handle& handle) {
 
 uint16_t System::create(std::string_view name, Handle& handle) {
     platform::work();
-    return openResolved(resolve(name, NameUse::Create), Access::ReadWrite, true, handle);
+    ResolvedName r = resolve(name, NameUse::Create);
+    fs::path shadowed;  // overlay: the drive folder's file that the new one hides
+    if (overlay_) {
+        if (uint16_t e = overlay_->prepareCreate(r, shadowed)) return e;
+    }
+    uint16_t e = openResolved(r, Access::ReadWrite, true, handle);
+    if (!e && !shadowed.empty()) followToOverlay(shadowed, r.host);
+    return e;
+}
+
+uint16_t System::leaveDriveFolder(OpenFile& f) {
+    fs::path upper;
+    if (uint16_t e = overlay_->copyUp(f.baseFile, upper)) return e;
+    followToOverlay(fs::path(f.baseFile), upper);
+    return f.baseFile.empty() ? kOk : kErrAccessDenied;
+}
+
+void System::followToOverlay(const fs::path& baseFile, const fs::path& upperFile) {
+    for (auto& g : handles_) {
+        if (!g || g->baseFile != baseFile) continue;
+        int flags = O_CLOEXEC | (g->access == Access::Read    ? O_RDONLY
+                                 : g->access == Access::Write ? O_WRONLY
+                                                              : O_RDWR);
+        int fd = ::open(upperFile.c_str(), flags);
+        if (fd < 0) continue;  // stays on the drive folder's file; its next change tries again
+        ::close(g->fd);
+        g->fd = fd;
+        g->baseFile.clear();
+    }
 }
 
 uint16_t System::read(Handle h, std::span<uint8_t> buffer, size_t& count) {
@@ -167,6 +219,9 @@ uint16_t System::write(Handle h, std::span<const uint8_t> data, size_t& count) {
         return kOk;
     }
     if (data.empty()) return truncate(h);
+    if (!f->baseFile.empty()) {
+        if (uint16_t e = leaveDriveFolder(*f)) return e;
+    }
     size_t room = 0xFFFFFFFFu - f->position;  // DOS file positions are 32 bits
     size_t want = std::min(data.size(), room);
     while (count < want) {
@@ -229,6 +284,9 @@ uint16_t System::truncate(Handle h) {
     if (!f) return kErrInvalidHandle;
     if (f->access == Access::Read) return kErrAccessDenied;
     if (f->device != Device::None) return kOk;
+    if (!f->baseFile.empty()) {
+        if (uint16_t e = leaveDriveFolder(*f)) return e;
+    }
     if (::ftruncate(f->fd, static_cast<off_t>(f->position)) != 0) return kErrWriteFault;
     return kOk;
 }
@@ -242,6 +300,7 @@ uint16_t System::close(Handle h) {
 
 uint16_t System::rename(std::string_view from, std::string_view to) {
     platform::work();
+    if (overlay_) return overlay_->rename(from, to);
     ResolvedName src = resolve(from, NameUse::Lookup);
     if (src.error) return src.error;
     if (src.device != Device::None || src.host == root_) return kErrAccessDenied;
@@ -257,6 +316,7 @@ uint16_t System::rename(std::string_view from, std::string_view to) {
 
 uint16_t System::remove(std::string_view name) {
     platform::work();
+    if (overlay_) return overlay_->remove(name);
     ResolvedName r = resolve(name, NameUse::Lookup);
     if (r.error) return r.error;
     if (r.device != Device::None || r.isDirectory) return kErrAccessDenied;

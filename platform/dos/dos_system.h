@@ -1,7 +1,8 @@
 // The emulated DOS of the machine: the drive folder (drive C: and the current directory), the
 // handle table with the printer and NUL devices, the environment block, the heap, and the
 // run-time state of the programs' file layers. The Machine creates one from its options
-// (--drive-c, --printer) and installs it; programs reach it through the free functions below.
+// (--drive-c, --drive-c-writes, --printer) and installs it; programs reach it through the free
+// functions below.
 #pragma once
 
 #include <array>
@@ -18,6 +19,7 @@
 #include "platform/dos/dos_environment.h"
 #include "platform/dos/dos_errors.h"
 #include "platform/dos/dos_heap.h"
+#include "platform/dos/dos_overlay.h"
 #include "platform/dos/dos_path.h"
 
 namespace dos {
@@ -55,17 +57,24 @@ struct SystemOptions {
     std::filesystem::path printerFile;  // receives LPT1's bytes; empty: they are dropped
     uint32_t heapBudget = Heap::kDefaultBudget;
     size_t environmentLimit = Environment::kDefaultLimit;
+    // Writes go to an overlay folder and the drive folder is never modified (dos_overlay.h):
+    // `writesFolder`, or the default one when it is empty. Without the overlay they go straight
+    // into the drive folder.
+    bool writeOverlay = false;
+    std::filesystem::path writesFolder;
 };
 
 class System {
   public:
-    // Throws std::runtime_error when the drive folder is not an existing directory.
+    // Throws std::runtime_error when the drive folder is not an existing directory, or when the
+    // overlay has no folder (see writesFolderFor).
     explicit System(const SystemOptions& options);
     ~System();
     System(const System&) = delete;
     System& operator=(const System&) = delete;
 
     const std::filesystem::path& driveFolder() const { return root_; }
+    const Overlay* overlay() const { return overlay_.get(); }
     const std::filesystem::path& printerFile() const { return printerPath_; }
     Environment& environment() { return env_; }
     Heap& heap() { return heap_; }
@@ -73,6 +82,10 @@ class System {
     BasicState& basic() { return basic_; }
 
     ResolvedName resolve(std::string_view dosName, NameUse use) const;
+    // The host entries of the directory `dirs` (normalised, see ParsedName), unfiltered; with the
+    // overlay both folders merged. 3 when it does not exist.
+    uint16_t listDirectory(const std::vector<std::string>& dirs,
+                           std::vector<std::filesystem::directory_entry>& entries) const;
 
     // The handle calls. Each returns 0 or a DOS error code, as int 21h does in AX.
     uint16_t open(std::string_view name, Access access, Handle& handle);
@@ -96,8 +109,14 @@ class System {
     OpenFile* get(Handle h);
     uint16_t openResolved(const ResolvedName& r, Access access, bool create, Handle& handle);
     uint16_t printerWrite(std::span<const uint8_t> data);
+    // Overlay: before the first change of a file that is still read from the drive folder.
+    uint16_t leaveDriveFolder(OpenFile& f);
+    // Overlay: every handle still on the drive folder's `baseFile` now uses `upperFile`.
+    void followToOverlay(const std::filesystem::path& baseFile,
+                         const std::filesystem::path& upperFile);
 
     std::filesystem::path root_;
+    std::unique_ptr<Overlay> overlay_;
     std::filesystem::path printerPath_;
     std::FILE* printer_ = nullptr;
     Environment env_;
