@@ -316,9 +316,10 @@ void StartUpToMenu(benchmark::State& state) {
     fs::path script = drive().root / "startup.txt";
     // A key at the title picture and one at the imprint box, each as soon as it is waited for.
     std::ofstream(script) << "key Space\nkey Space\n";
-    std::vector<std::string> args{"--headless",   "--drive-c",           drive().root.string(),
-                                  "--snapshots",  drive().root.string(), "--script",
-                                  script.string()};
+    std::vector<std::string> args{
+        "--headless",          "--drive-c",   drive().root.string(), "--drive-c-writes",
+        drive().root.string(), "--snapshots", drive().root.string(), "--script",
+        script.string()};
     double total = 0;
     for (auto _ : state) {
         resetReader();

@@ -22,9 +22,10 @@ struct HeadlessRun : ::testing::Test {
     void TearDown() override { std::filesystem::remove_all(dir); }
     platform::RunResult run(const std::string& script, const platform::ProgramInfo& info) {
         std::ofstream(dir / "s.txt") << script;
-        return platform::runProgramForTest({"--headless", "--snapshots", dir.string(), "--drive-c",
-                                            dir.string(), "--script", (dir / "s.txt").string()},
-                                           info);
+        return platform::runProgramForTest(
+            {"--headless", "--snapshots", dir.string(), "--drive-c", dir.string(),
+             "--drive-c-writes", dir.string(), "--script", (dir / "s.txt").string()},
+            info);
     }
 };
 

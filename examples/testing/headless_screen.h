@@ -23,9 +23,10 @@ inline std::vector<std::string> headlessScreen(const platform::ProgramInfo& prog
     fs::remove_all(dir);
     fs::create_directories(dir);
     std::ofstream(dir / "input.txt") << script;
-    auto r = platform::runProgramForTest({"--headless", "--script", (dir / "input.txt").string(),
-                                          "--snapshots", dir.string(), "--drive-c", dir.string()},
-                                         program);
+    auto r = platform::runProgramForTest(
+        {"--headless", "--script", (dir / "input.txt").string(), "--snapshots", dir.string(),
+         "--drive-c", dir.string(), "--drive-c-writes", dir.string()},
+        program);
     if (status) {
         *status = r.status;
     } else {

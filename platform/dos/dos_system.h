@@ -61,7 +61,7 @@ struct SystemOptions {
     // `writesFolder`, or the default one when it is empty. Without the overlay they go straight
     // into the drive folder.
     bool writeOverlay = false;
-    std::filesystem::path writesFolder;
+    std::filesystem::path writesFolder{};
 };
 
 class System {

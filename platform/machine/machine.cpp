@@ -65,7 +65,9 @@ Machine::Machine(const Options& options, std::unique_ptr<host::Host> host)
       adapter_(std::make_unique<vga::Adapter>()),
       keys_(std::make_unique<keyboard::Buffer>()),
       mouse_(std::make_unique<mouse::Driver>()),
-      dos_(std::make_unique<dos::System>(dos::SystemOptions{options.driveC, options.printer})) {
+      dos_(std::make_unique<dos::System>(
+          dos::SystemOptions{options.driveC, options.printer, dos::Heap::kDefaultBudget,
+                             dos::Environment::kDefaultLimit, true, options.driveCWrites})) {
     realStart_ = host_->clock();
     mouse_->installed = !options.noMouse;
     vga::setAdapter(adapter_.get());
@@ -426,6 +428,10 @@ int runWith(const std::vector<std::string>& args, const ProgramInfo& info, std::
     }
     if (!std::filesystem::is_directory(o.driveC)) {
         err << info.name << ": --drive-c " << o.driveC << " is not a folder\n";
+        return 1;
+    }
+    if (auto w = dos::writesFolderFor(o.driveC, o.driveCWrites); !w.error.empty()) {
+        err << info.name << ": " << w.error << "\n";
         return 1;
     }
     if (!o.record.empty()) {

@@ -14,6 +14,10 @@ const char* kUsage =
     "  --record FILE      write the user's input events as a script\n"
     "  --snapshots DIR    folder for snapshot files (default: current directory)\n"
     "  --drive-c DIR      folder of drive C: and of the current directory (default: .)\n"
+    "  --drive-c-writes DIR  folder for what the program writes to drive C:; the drive\n"
+    "                     folder is never changed (default: a folder per drive folder\n"
+    "                     under $XDG_STATE_HOME/quelltakt96/overlays); the drive folder\n"
+    "                     itself: write into it\n"
     "  --printer FILE     file that receives what is printed on LPT1 (appended)\n"
     "  --scale N          window scale factor\n"
     "  --fullscreen       start in fullscreen (Alt+Enter toggles)\n"
@@ -70,6 +74,7 @@ ParsedOptions parseOptions(const std::vector<std::string>& args, const std::stri
                        {"--record", &o.record},
                        {"--snapshots", &o.snapshots},
                        {"--drive-c", &o.driveC},
+                       {"--drive-c-writes", &o.driveCWrites},
                        {"--printer", &o.printer},
                        {"--wav", &o.wav}}) {
             if (a == t.name) {

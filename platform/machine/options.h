@@ -14,6 +14,7 @@ struct Options {
     std::string record;
     std::string snapshots = ".";
     std::string driveC = ".";
+    std::string driveCWrites;  // where writes to drive C: go; empty: the default overlay folder
     std::string printer;
     std::string wav;
     int scale = 0;  // 0: the largest integer scale that fits

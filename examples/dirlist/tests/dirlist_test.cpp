@@ -40,9 +40,10 @@ struct Dirlist : ::testing::Test {
             script += "type \"" + quoted + "\"\nkey Enter\n";
         }
         std::ofstream(dir / "s.txt") << script;
-        return platform::runProgramForTest({"--headless", "--snapshots", dir.string(), "--drive-c",
-                                            drive.string(), "--script", (dir / "s.txt").string()},
-                                           info);
+        return platform::runProgramForTest(
+            {"--headless", "--snapshots", dir.string(), "--drive-c", drive.string(),
+             "--drive-c-writes", drive.string(), "--script", (dir / "s.txt").string()},
+            info);
     }
     std::vector<std::string> screen() {
         std::ifstream f(dir / "exit.txt", std::ios::binary);

@@ -28,9 +28,10 @@ std::vector<std::string> headlessScreen(const std::string& script, int* status =
     fs::remove_all(dir);
     fs::create_directories(dir);
     std::ofstream(dir / "input.txt") << script;
-    auto r = platform::runProgramForTest({"--headless", "--script", (dir / "input.txt").string(),
-                                          "--snapshots", dir.string(), "--drive-c", dir.string()},
-                                         permutation::kProgramm);
+    auto r = platform::runProgramForTest(
+        {"--headless", "--script", (dir / "input.txt").string(), "--snapshots", dir.string(),
+         "--drive-c", dir.string(), "--drive-c-writes", dir.string()},
+        permutation::kProgramm);
     if (status) *status = r.status;
     EXPECT_EQ(r.status, 0) << r.err;
     std::ifstream f(dir / "exit.txt");

@@ -50,9 +50,10 @@ TEST(Demo, SnapshotShowsExactlyWhatWasDrawn) {
     fs::remove_all(dir);
     fs::create_directories(dir);
     std::ofstream(dir / "s.txt") << "idle\nsnapshot drawn\nkey x\n";
-    auto r = platform::runProgramForTest({"--headless", "--snapshots", dir.string(), "--drive-c",
-                                          dir.string(), "--script", (dir / "s.txt").string()},
-                                         platform::ProgramInfo{"qt-demo", &demo::Main});
+    auto r = platform::runProgramForTest(
+        {"--headless", "--snapshots", dir.string(), "--drive-c", dir.string(), "--drive-c-writes",
+         dir.string(), "--script", (dir / "s.txt").string()},
+        platform::ProgramInfo{"qt-demo", &demo::Main});
     ASSERT_EQ(r.status, 0) << r.err;
 
     std::string vga = readFile(dir / "drawn.vga");

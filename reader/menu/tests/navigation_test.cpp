@@ -111,7 +111,8 @@ class MenuWalk : public ::testing::Test {
         std::string full = "idle\nkey Space\nidle\nkey Space\nidle\nsnapshot start\n" + script;
         write("script.txt", full);
         std::vector<std::string> args = {
-            "--headless", "--snapshots", (dir / "snap").string(),      "--drive-c",
+            "--headless", "--snapshots", (dir / "snap").string(),
+            "--drive-c",  dir.string(),  "--drive-c-writes",
             dir.string(), "--script",    (dir / "script.txt").string()};
         if (!mouse) args.push_back("--no-mouse");
         auto r = platform::runProgramForTest(

@@ -139,8 +139,9 @@ class ReaderRun : public ::testing::Test {
         fs::path scriptFile = drive.root / "script.txt";
         std::ofstream(scriptFile) << script;
         std::vector<std::string> args = {
-            "--headless",        "--snapshots", drive.root.string(), "--drive-c",
-            drive.root.string(), "--script",    scriptFile.string()};
+            "--headless",        "--snapshots",       drive.root.string(),
+            "--drive-c",         drive.root.string(), "--drive-c-writes",
+            drive.root.string(), "--script",          scriptFile.string()};
         args.insert(args.end(), extra.begin(), extra.end());
         return platform::runProgramForTest(
             args, platform::ProgramInfo{"nk96", &Main, platform::ErrorReport::TurboPascal, true});

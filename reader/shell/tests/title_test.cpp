@@ -313,7 +313,7 @@ class TitleRun : public ::testing::Test {
         std::ofstream(scriptFile) << script;
         return platform::runProgramForTest(
             {"--headless", "--snapshots", drive.root.string(), "--drive-c", drive.root.string(),
-             "--script", scriptFile.string()},
+             "--drive-c-writes", drive.root.string(), "--script", scriptFile.string()},
             platform::ProgramInfo{"nk96", &titleProgram, platform::ErrorReport::TurboPascal, true});
     }
     Bytes snapshot(const std::string& name) const { return readFile(drive.root / (name + ".vga")); }
@@ -529,7 +529,8 @@ class TitleInStartUp : public TitleRun {
         std::ofstream(scriptFile) << script;
         return platform::runProgramForTest(
             {"--headless", "--no-mouse", "--snapshots", drive.root.string(), "--drive-c",
-             drive.root.string(), "--script", scriptFile.string()},
+             drive.root.string(), "--drive-c-writes", drive.root.string(), "--script",
+             scriptFile.string()},
             platform::ProgramInfo{"nk96", &readerProgram, platform::ErrorReport::TurboPascal,
                                   true});
     }

@@ -91,9 +91,9 @@ class Reading : public ::testing::Test {
         fs::path scriptFile = drive.root / "script.txt";
         std::ofstream(scriptFile) << script;
         std::vector<std::string> args = {
-            "--headless",        "--snapshots",       drive.root.string(),
-            "--drive-c",         drive.root.string(), "--script",
-            scriptFile.string(), "--printer",         printer.string()};
+            "--headless",        "--snapshots",      drive.root.string(), "--drive-c",
+            drive.root.string(), "--drive-c-writes", drive.root.string(), "--script",
+            scriptFile.string(), "--printer",        printer.string()};
         args.insert(args.end(), extra.begin(), extra.end());
         auto r = platform::runProgramForTest(
             args,

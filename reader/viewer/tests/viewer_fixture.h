@@ -114,7 +114,8 @@ inline platform::RunResult RunOnMachine(const Drive& drive, std::function<void()
                                         std::vector<std::string> extra = {}) {
     ResetReader();
     Body() = std::move(body);
-    std::vector<std::string> args{"--headless", "--drive-c", drive.root.string(), "--snapshots",
+    std::vector<std::string> args{"--headless",       "--drive-c",         drive.root.string(),
+                                  "--drive-c-writes", drive.root.string(), "--snapshots",
                                   drive.root.string()};
     args.insert(args.end(), extra.begin(), extra.end());
     auto result = platform::runProgramForTest(args, platform::ProgramInfo{"viewer-test", &RunBody});

@@ -1,0 +1,121 @@
+// Where a program's writes to drive C: go: --drive-c-writes, the default overlay folder under
+// the XDG state directory, or the drive folder itself.
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <sstream>
+
+#include "platform/dos/dos_overlay.h"
+#include "platform/dos/dos_system.h"
+#include "platform/machine/machine.h"
+#include "platform/machine/options.h"
+
+namespace platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string g_seen;  // what the program read from C:\IN.TXT
+
+// Reads C:\IN.TXT and writes it, marked, to C:\OUT.TXT.
+void copyProgram() {
+    dos::Handle h = 0;
+    std::vector<uint8_t> buf(64);
+    size_t n = 0;
+    if (dos::open("IN.TXT", dos::Access::Read, h) == dos::kOk) {
+        dos::read(h, buf, n);
+        dos::close(h);
+    }
+    g_seen.assign(buf.begin(), buf.begin() + static_cast<std::ptrdiff_t>(n));
+    std::string out = "seen: " + g_seen;
+    if (dos::create("C:\\OUT.TXT", h) != dos::kOk) dos::exit(2);
+    dos::write(h, {reinterpret_cast<const uint8_t*>(out.data()), out.size()}, n);
+    dos::close(h);
+}
+
+std::string readFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+class ScopedEnv {
+  public:
+    ScopedEnv(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        value ? ::setenv(name, value, 1) : ::unsetenv(name);
+    }
+    ~ScopedEnv() { old_ ? ::setenv(name_, old_->c_str(), 1) : ::unsetenv(name_); }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+  private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+class DriveWrites : public ::testing::Test {
+  protected:
+    fs::path tmp = fs::temp_directory_path() / ("qt-drive-writes-" + std::to_string(::getpid()));
+    fs::path drive = tmp / "issue";
+    void SetUp() override {
+        fs::remove_all(tmp);
+        fs::create_directories(drive);
+        std::ofstream(drive / "IN.TXT") << "from the issue";
+    }
+    void TearDown() override { fs::remove_all(tmp); }
+    RunResult run(std::vector<std::string> extra) {
+        g_seen.clear();
+        std::vector<std::string> args = {"--headless", "--snapshots", tmp.string(), "--drive-c",
+                                         drive.string()};
+        args.insert(args.end(), extra.begin(), extra.end());
+        return runProgramForTest(args, ProgramInfo{"copy", &copyProgram});
+    }
+};
+
+TEST_F(DriveWrites, GoToTheDefaultOverlayOrTheChosenFolder) {
+    ScopedEnv state("XDG_STATE_HOME", (tmp / "state").c_str());
+    RunResult r = run({});
+    ASSERT_EQ(r.status, 0) << r.err;
+    fs::path overlay =
+        tmp / "state" / "quelltakt96" / "overlays" / dos::overlayFolderName(fs::canonical(drive));
+    EXPECT_EQ(readFile(overlay / "OUT.TXT"), "seen: from the issue");
+    EXPECT_FALSE(fs::exists(drive / "OUT.TXT"));
+
+    // A later run reads what the earlier one left in the overlay.
+    std::ofstream(overlay / "IN.TXT") << "changed";
+    ASSERT_EQ(run({}).status, 0);
+    EXPECT_EQ(g_seen, "changed");
+    EXPECT_EQ(readFile(drive / "IN.TXT"), "from the issue");
+
+    ASSERT_EQ(run({"--drive-c-writes", (tmp / "mine").string()}).status, 0);
+    EXPECT_EQ(readFile(tmp / "mine" / "OUT.TXT"), "seen: from the issue");
+    // The drive folder itself as the writes folder: written in place, as without an overlay.
+    ASSERT_EQ(run({"--drive-c-writes=" + drive.string()}).status, 0);
+    EXPECT_EQ(readFile(drive / "OUT.TXT"), "seen: from the issue");
+}
+
+TEST_F(DriveWrites, AFolderThatCannotServeEndsTheRunWithStatusOne) {
+    RunResult inside = run({"--drive-c-writes", (drive / "w").string()});
+    EXPECT_EQ(inside.status, 1);
+    EXPECT_NE(inside.err.find("must not lie in each other"), std::string::npos) << inside.err;
+    EXPECT_FALSE(fs::exists(drive / "w"));
+
+    ScopedEnv noState("XDG_STATE_HOME", nullptr), noHome("HOME", nullptr);
+    RunResult nowhere = run({});
+    EXPECT_EQ(nowhere.status, 1);
+    EXPECT_NE(nowhere.err.find("--drive-c-writes"), std::string::npos) << nowhere.err;
+
+    auto p = parseOptions({"--drive-c-writes"}, "nk96");
+    EXPECT_EQ(p.exitStatus, 1);
+    EXPECT_EQ(parseOptions({"--drive-c-writes=w"}, "nk96").options.driveCWrites, "w");
+    EXPECT_NE(parseOptions({"--help"}, "nk96").message.find("--drive-c-writes"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace platform
