@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs, only those that are missing.
 set -euo pipefail
+# The last line: what the packaging tests use (validators of the desktop entry and the AppStream
+# metadata, the man page check, dpkg-shlibdeps for the .deb, setpriv for the read-only run).
 pkgs=(cmake ninja-build g++ clang pkg-config libgtest-dev libgmock-dev libbenchmark-dev
-      libsdl2-dev libxmp-dev zlib1g-dev libpng-dev libfreetype-dev fonts-dejavu-core)
+      libsdl2-dev libxmp-dev zlib1g-dev libpng-dev libfreetype-dev fonts-dejavu-core
+      desktop-file-utils appstream groff-base dpkg-dev util-linux)
 missing=()
 for p in "${pkgs[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
