@@ -14,8 +14,9 @@ deb=$(echo "$work"/out/quelltakt96_*.deb)
 
 [ "$(dpkg-deb -f "$deb" Package)" = quelltakt96 ] || fail "package name"
 depends=$(dpkg-deb -f "$deb" Depends)
+names=$(tr ',' '\n' <<<"$depends" | sed 's/^ *//; s/ .*//')
 for needed in libc6 libstdc++6 libsdl2-2.0-0 libxmp4 libpng16-16 zlib1g libfreetype6 fonts-dejavu-core; do
-    grep -qE "(^|, )$needed( |,|$)" <<<"$depends" || fail "Depends lacks $needed: $depends"
+    grep -qxF "$needed" <<<"$names" || fail "Depends lacks $needed: $depends"
 done
 
 dpkg-deb -x "$deb" "$work/root"
