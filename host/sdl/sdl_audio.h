@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "host/Host.h"
+#include "host/host_interface.h"
 #include "host/headless/wav_sink.h"
 
 namespace host::sdl {

@@ -434,10 +434,11 @@ std::vector<uint32_t> WindowHost::readWindow(int& width, int& height) {
     return pixels;
 }
 
-namespace {
+}  // namespace sdl
 
-std::unique_ptr<Host> makeForRun(const platform::Options& options,
-                                 const platform::ProgramInfo& info) {
+std::unique_ptr<Host> openWindowHost(const platform::Options& options,
+                                     const platform::ProgramInfo& info) {
+    using sdl::WindowHost;
     std::string error;
     auto h = WindowHost::create(options, info, error);
     if (!h) {
@@ -446,13 +447,6 @@ std::unique_ptr<Host> makeForRun(const platform::Options& options,
         SDL_Quit();
     }
     return h;
-}
-
-}  // namespace
-}  // namespace sdl
-
-void registerWindowHost() {
-    platform::setWindowHostFactory(&sdl::makeForRun);
 }
 
 }  // namespace host

@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "host/Host.h"
+#include "host/host_interface.h"
 #include "host/sdl/window_host.h"
-#include "platform/machine/machine.h"
+#include "platform/machine/program_runner.h"
 
 namespace host::sdl {
 

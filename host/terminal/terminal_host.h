@@ -14,13 +14,14 @@
 #include <memory>
 #include <string_view>
 
-#include "host/Host.h"
-#include "platform/machine/machine.h"
+#include "host/host_interface.h"
+#include "platform/machine/program_runner.h"
 
 namespace host {
 
-// Makes console programs run in the terminal host; call before platform::runProgram.
-void registerTerminalHost();
+// The terminal host for a run: ANSI on a terminal, plain lines on a pipe or file; standard
+// input is the input unless a script is.
+std::unique_ptr<Host> openTerminalHost(const platform::Options& options);
 
 namespace terminal {
 

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+
+#include "platform/core/runtime.h"
 #include <stdexcept>
 #include <system_error>
 
@@ -266,7 +268,8 @@ uint16_t System::remove(std::string_view name) {
 }
 
 System& system() {
-    if (!g_system) throw std::logic_error("dos: no System installed");
+    if (!g_system) [[unlikely]]
+        platform::noDevice("DOS");
     return *g_system;
 }
 

@@ -107,21 +107,10 @@ class System {
     std::array<std::unique_ptr<OpenFile>, kHandleCount> handles_;
 };
 
-// The DOS of the running machine. system() throws std::logic_error when none is installed.
+// The DOS of the running machine.
 System& system();
-System* setSystem(System* s);  // returns the previous one
-
-// Installs a System for the lifetime of the guard (tests).
-class ScopedSystem {
-  public:
-    explicit ScopedSystem(System& s) : prev_(setSystem(&s)) {}
-    ~ScopedSystem() { setSystem(prev_); }
-    ScopedSystem(const ScopedSystem&) = delete;
-    ScopedSystem& operator=(const ScopedSystem&) = delete;
-
-  private:
-    System* prev_;
-};
+// The machine's power switch for DOS (platform::Pc); returns the previous one.
+System* setSystem(System* s);
 
 // The handle calls of the installed System (names in code page 437).
 uint16_t open(std::string_view name, Access access, Handle& handle);

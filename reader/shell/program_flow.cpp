@@ -10,7 +10,6 @@
 #include "platform/core/cp437.h"
 #include "platform/dos/dos_system.h"
 #include "platform/gfx/graph.h"
-#include "platform/machine/machine.h"
 #include "platform/sound/sound.h"
 #include "reader/menu/menu_file.h"
 #include "reader/menu/menu_navigation.h"
@@ -61,18 +60,6 @@ uint16_t centred(const platform::PString& text) {
     return static_cast<uint16_t>(320 - 4 * text.size());
 }
 
-// Ends the player's tie to the machine's audio device however the run ends, before the machine
-// that owns the device goes away.
-struct PlayerWiring {
-    PlayerWiring() {
-        sound::setAudioSink(&platform::machine().host().audio());
-        sound::setMessageSink([](std::string_view cp437) { console::write(cp437); });
-    }
-    ~PlayerWiring() { sound::resetPlayer(); }
-    PlayerWiring(const PlayerWiring&) = delete;
-    PlayerWiring& operator=(const PlayerWiring&) = delete;
-};
-
 }  // namespace
 
 void ResetShellState() {
@@ -80,7 +67,6 @@ void ResetShellState() {
 }
 
 void Main() {
-    PlayerWiring player;
     StartUp();
     menu::RunMenu(0, 0, 0, RootTitle);
     ShutDown();

@@ -214,15 +214,15 @@ TEST(Machine, BadScriptEndsBeforeTheProgramStarts) {
 // the next of them.
 struct TimedEvent {
     Micros at;
-    host::Event event;
+    platform::Event event;
 };
 std::vector<TimedEvent> g_timedEvents;
 
-class TimedEventHost final : public host::Host {
+class TimedEventHost final : public platform::Host {
   public:
     bool realTime() const override { return true; }
     Micros clock() override { return now_; }
-    void pollEvents(std::vector<host::Event>& out) override {
+    void pollEvents(std::vector<platform::Event>& out) override {
         while (next_ < g_timedEvents.size() && g_timedEvents[next_].at <= now_)
             out.push_back(g_timedEvents[next_++].event);
     }
@@ -230,8 +230,8 @@ class TimedEventHost final : public host::Host {
         now_ =
             next_ < g_timedEvents.size() ? std::max(now_, g_timedEvents[next_].at) : now_ + timeout;
     }
-    void present(const host::Frame&) override {}
-    host::AudioSink& audio() override { return sink_; }
+    void present(const vga::Frame&) override {}
+    sound::AudioSink& audio() override { return sink_; }
 
   private:
     Micros now_ = 0;
@@ -239,7 +239,7 @@ class TimedEventHost final : public host::Host {
     host::headless::SilentSink sink_;
 };
 
-std::unique_ptr<host::Host> makeTimedEventHost(const Options&, const ProgramInfo&) {
+std::unique_ptr<platform::Host> makeTimedEventHost(const Options&, const ProgramInfo&) {
     return std::make_unique<TimedEventHost>();
 }
 
@@ -252,18 +252,18 @@ void pollForever() {
 TEST(Machine, RecordingKeepsTheLastOfEachStretchOfMovesAndSplitsLongWaits) {
     TempDir d;
     auto move = [](int x, int y) {
-        host::Event e{host::Event::Type::MouseMove};
+        platform::Event e{platform::Event::Type::MouseMove};
         e.x = x, e.y = y;
         return e;
     };
     auto button = [](bool down) {
-        host::Event e{host::Event::Type::MouseButton};
+        platform::Event e{platform::Event::Type::MouseButton};
         e.down = down;
         return e;
     };
-    host::Event a{host::Event::Type::Key, 'a', 0x1E};
-    host::Event p{host::Event::Type::Key, 'p', 0x19};
-    host::Event altX{host::Event::Type::Key, 0, 0x2D};
+    platform::Event a{platform::Event::Type::Key, 'a', 0x1E};
+    platform::Event p{platform::Event::Type::Key, 'p', 0x19};
+    platform::Event altX{platform::Event::Type::Key, 0, 0x2D};
     constexpr Micros kMs = 1000, kDay = 86'400'000 * kMs;
     g_timedEvents = {{100 * kMs, move(10, 10)},
                      {110 * kMs, move(11, 10)},
@@ -276,7 +276,7 @@ TEST(Machine, RecordingKeepsTheLastOfEachStretchOfMovesAndSplitsLongWaits) {
                      {500 * kMs, move(639, 10)},  // back from where the program put it
                      {300 * kMs + 3 * kDay, a},
                      {300 * kMs + 3 * kDay, altX},
-                     {300 * kMs + 3 * kDay, {host::Event::Type::Quit}}};
+                     {300 * kMs + 3 * kDay, {platform::Event::Type::Quit}}};
     setWindowHostFactory(&makeTimedEventHost);
     auto r = runProgramForTest({"--window", "--record", (d.path / "rec.txt").string()},
                                ProgramInfo{"test", &pollForever});
@@ -304,8 +304,8 @@ void neverReadKeys() {
 TEST(Machine, RecordingLeavesOutKeysTheFullBufferRefused) {
     TempDir d;
     g_timedEvents.assign(keyboard::Buffer::kCapacity + 3,
-                         {1000, {host::Event::Type::Key, 'k', 0x25}});
-    g_timedEvents.push_back({2000, {host::Event::Type::Quit}});
+                         {1000, {platform::Event::Type::Key, 'k', 0x25}});
+    g_timedEvents.push_back({2000, {platform::Event::Type::Quit}});
     setWindowHostFactory(&makeTimedEventHost);
     auto r = runProgramForTest({"--window", "--record", (d.path / "rec.txt").string()},
                                ProgramInfo{"test", &neverReadKeys});
@@ -330,28 +330,28 @@ namespace platform {
 namespace {
 
 // A window that delivers `events` one poll at a time.
-struct FakeWindow final : host::Host {
-    std::vector<host::Event> events;
+struct FakeWindow final : platform::Host {
+    std::vector<platform::Event> events;
     int polls = 0;
     host::headless::SilentSink sink;
     bool realTime() const override { return true; }
-    host::Micros clock() override { return polls * 1000; }
-    void pollEvents(std::vector<host::Event>& out) override {
+    platform::Micros clock() override { return polls * 1000; }
+    void pollEvents(std::vector<platform::Event>& out) override {
         if (++polls > 3 && !events.empty()) {
             out.push_back(events.front());
             events.erase(events.begin());
         }
     }
-    void waitEvent(host::Micros) override {}
-    void present(const host::Frame&) override {}
-    host::AudioSink& audio() override { return sink; }
+    void waitEvent(platform::Micros) override {}
+    void present(const vga::Frame&) override {}
+    sound::AudioSink& audio() override { return sink; }
 };
 
 TEST(Machine, WindowKeepsTheLastScreenUntilAKeyOrClosing) {
-    for (auto type : {host::Event::Type::Key, host::Event::Type::Quit}) {
+    for (auto type : {platform::Event::Type::Key, platform::Event::Type::Quit}) {
         auto w = std::make_unique<FakeWindow>();
         FakeWindow* window = w.get();
-        host::Event e;
+        platform::Event e;
         e.type = type;
         e.ch = 'x';
         window->events.push_back(e);

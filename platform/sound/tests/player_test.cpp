@@ -35,10 +35,10 @@ int peak(const std::vector<int16_t>& s, int fromMs, int toMs) {
     return p;
 }
 
-class RefusingSink final : public host::AudioSink {
+class RefusingSink final : public sound::AudioSink {
   public:
     int sampleRate() const override { return 44100; }
-    bool open(host::AudioRender) override { return false; }
+    bool open(sound::AudioRender) override { return false; }
     void close() override {}
     void lock() override {}
     void unlock() override {}
