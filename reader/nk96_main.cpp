@@ -4,6 +4,6 @@
 
 int main(int argc, char** argv) {
     return host::launch(argc, argv,
-                                platform::ProgramInfo{"nk96", &nk96::shell::Main,
-                                                      platform::ErrorReport::TurboPascal, true});
+                        platform::ProgramInfo{"nk96", &nk96::shell::Main,
+                                              platform::ErrorReport::TurboPascal, true});
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,8 +16,12 @@ platform::RunResult runHeadless(const platform::ProgramInfo& program, const std:
                                 const std::filesystem::path& dir,
                                 const std::vector<std::string>& extra = {});
 
-// A run with the options given, headless unless a host is given (host::runForTest).
+// A run with the options given, headless (a window is never opened).
 platform::RunResult runProgram(const std::vector<std::string>& args,
                                const platform::ProgramInfo& program);
+// The same on a host of the test's own.
+platform::RunResult runProgram(const std::vector<std::string>& args,
+                               const platform::ProgramInfo& program,
+                               std::unique_ptr<platform::Host> host);
 
 }  // namespace qt_test

@@ -161,4 +161,10 @@ platform::RunResult runProgram(const std::vector<std::string>& args,
     return host::runForTest(args, program);
 }
 
+platform::RunResult runProgram(const std::vector<std::string>& args,
+                               const platform::ProgramInfo& program,
+                               std::unique_ptr<platform::Host> host) {
+    return host::runForTest(args, program, std::move(host));
+}
+
 }  // namespace qt_test

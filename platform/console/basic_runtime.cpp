@@ -506,8 +506,8 @@ void pset(int x, int y, int colour, Where where) {
 }
 
 double timer() {
-    double t = std::fmod(
-        st().midnightOffset + static_cast<double>(platform::runtime().now()) / 1e6, 86400.0);
+    double t = std::fmod(st().midnightOffset + static_cast<double>(platform::runtime().now()) / 1e6,
+                         86400.0);
     if (t < 0) t += 86400.0;
     return std::floor(t * kTicksPerSecond) / kTicksPerSecond;
 }
@@ -519,8 +519,7 @@ void randomize(double seed) {
 
 float rnd() {
     // The 24-bit linear congruential generator of the BASIC family.
-    st().rndSeed =
-        static_cast<uint32_t>((uint64_t{st().rndSeed} * 0xFD43FD + 0xC39EC3) & 0xFFFFFF);
+    st().rndSeed = static_cast<uint32_t>((uint64_t{st().rndSeed} * 0xFD43FD + 0xC39EC3) & 0xFFFFFF);
     return static_cast<float>(st().rndSeed) / 16777216.0f;
 }
 

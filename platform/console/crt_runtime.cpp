@@ -13,8 +13,8 @@
 namespace crt {
 namespace {
 
-using detail::out;
 using detail::kBufferSize;
+using detail::out;
 
 bool isControl(uint8_t c) {
     return c == 7 || c == 8 || c == 10 || c == 13;

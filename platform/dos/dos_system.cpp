@@ -6,9 +6,9 @@
 
 #include <cerrno>
 
-#include "platform/core/runtime.h"
 #include <stdexcept>
 #include <system_error>
+#include "platform/core/runtime.h"
 
 #include "platform/core/runtime.h"
 

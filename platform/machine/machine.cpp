@@ -71,7 +71,8 @@ void Machine::pumpHostEvents() {
         switch (e.type) {
             case Event::Type::Key:
                 // A key the full buffer refuses (the PC beeps) never reached the program.
-                if (keys.push({e.ch, e.scan})) recorder_.record(script::describe({e.ch, e.scan}), now());
+                if (keys.push({e.ch, e.scan}))
+                    recorder_.record(script::describe({e.ch, e.scan}), now());
                 break;
             case Event::Type::MouseMove: {
                 // The monitor shows video memory from the display start on: the driver works in
@@ -89,9 +90,8 @@ void Machine::pumpHostEvents() {
             }
             case Event::Type::MouseButton:
                 mouse.setButton(e.button, e.down);
-                recorder_.record(std::string(e.down ? "down " : "up ") +
-                                     (e.button ? "right" : "left"),
-                                 now());
+                recorder_.record(
+                    std::string(e.down ? "down " : "up ") + (e.button ? "right" : "left"), now());
                 break;
             case Event::Type::Quit:
                 recorder_.record("quit", now());
@@ -170,9 +170,9 @@ std::optional<Micros> Machine::nextDeadline(PollKind kind) const {
     if (!virtualClock_) {
         // A host that shows the text screen itself is given it only when it changed (see
         // presentIfDue); the cursor's blinking must not keep the machine from idling.
-        bool due = host_.showsText() ? a.mode() == vga::Mode::Text80x25 &&
-                                           a.generation() != frameGeneration_
-                                     : a.needsFrame(frameGeneration_, lastFrameTime_, t);
+        bool due = host_.showsText()
+                       ? a.mode() == vga::Mode::Text80x25 && a.generation() != frameGeneration_
+                       : a.needsFrame(frameGeneration_, lastFrameTime_, t);
         if (due) consider(std::max(nextFrame_, t));
     }
     return best;
@@ -186,8 +186,7 @@ void Machine::idle(PollKind kind) {
     if (waiting && virtualClock_) throw ScriptEnded{};
     // A terminal shows the latest screen before it may learn that no input will come (it then
     // leaves the screen for the note about the end of input).
-    if (waiting && host_.showsText() && adapter().generation() != frameGeneration_)
-        presentText();
+    if (waiting && host_.showsText() && adapter().generation() != frameGeneration_) presentText();
     if (waiting && host_.inputEnded()) throw ScriptEnded{true};
     auto deadline = nextDeadline(kind);
     Micros t = now();

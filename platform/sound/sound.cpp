@@ -298,7 +298,8 @@ bool PlayerLoadModule(const PString& name) {
 bool PlayerInitDevice() {
     if (gp().musicOff || !gp().loaded) return false;
     if (gp().deviceReady) return true;
-    if (!gp().configured || gp().device < 1 || gp().device > kDeviceSound.size() || !gp().sink) return false;
+    if (!gp().configured || gp().device < 1 || gp().device > kDeviceSound.size() || !gp().sink)
+        return false;
     int rate = gp().sink->sampleRate();
     if (rate < XMP_MIN_SRATE || rate > XMP_MAX_SRATE) return false;
     if (xmp_start_player(gp().ctx, rate, 0) != 0) return false;

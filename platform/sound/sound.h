@@ -10,8 +10,8 @@
 #include <span>
 #include <string_view>
 
-#include "platform/sound/audio_sink.h"
 #include "platform/core/pstring.h"
+#include "platform/sound/audio_sink.h"
 
 namespace sound {
 

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <span>
 
-#include "platform/vga/frame.h"
 #include "platform/core/runtime.h"
+#include "platform/vga/frame.h"
 #include "platform/vga/vga_internal.h"
 
 namespace vga {

@@ -14,11 +14,13 @@
 #include <utility>
 
 #include "platform/core/data_scramble.h"
+#include "testing/temp_dir.h"
 #include "tools/artgen/art_pictures.h"
 #include "tools/formats/issue_build.h"
 #include "tools/formats/menu_source.h"
 #include "tools/formats/picture.h"
-#include "tools/tests/temp_dir.h"
+
+using qt_test::TempDir;
 
 namespace {
 

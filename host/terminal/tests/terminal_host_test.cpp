@@ -1,4 +1,5 @@
 #include "host/terminal/terminal_host.h"
+#include "host/launcher/launcher.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -99,26 +100,20 @@ void Interrupted() {
     crt::done();
 }
 
-std::string g_out;
-std::unique_ptr<host::Host> pipeWithSignals(const platform::Options&,
-                                            const platform::ProgramInfo&) {
-    return host::terminal::makePipeHost(
+TEST(PipeHost, CtrlCEndsTheProgramLikeClosingTheWindow) {
+    std::string out;
+    auto pipe = host::terminal::makePipeHost(
         -1,
-        [](std::string_view s) {
-            g_out += s;
+        [&](std::string_view s) {
+            out += s;
             return true;
         },
         true);
-}
-
-TEST(PipeHost, CtrlCEndsTheProgramLikeClosingTheWindow) {
-    g_out.clear();
-    platform::setTerminalHostFactory(&pipeWithSignals);
-    auto r = platform::runProgramForTest(
-        {}, {"interrupted", &Interrupted, platform::ErrorReport::TurboPascal, false, true});
-    platform::setTerminalHostFactory(nullptr);
+    auto r = host::runForTest(
+        {}, {"interrupted", &Interrupted, platform::ErrorReport::TurboPascal, false, true},
+        std::move(pipe));
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(g_out, "vorher\n");
+    EXPECT_EQ(out, "vorher\n");
 }
 
 std::string readAll(std::FILE* f) {
@@ -169,33 +164,26 @@ std::vector<std::string> playAnsi(const std::string& ansi) {
     return rows;
 }
 
-std::FILE* g_ansiIn = nullptr;
-std::FILE* g_ansiOut = nullptr;
-std::unique_ptr<host::Host> ansiOverFiles(const platform::Options&, const platform::ProgramInfo&) {
-    return host::terminal::makeAnsiHost(fileno(g_ansiIn), fileno(g_ansiOut));
-}
-
 TEST(AnsiHost, DrawsTheScreenAndReadsKeys) {
-    g_ansiIn = std::tmpfile();
-    g_ansiOut = std::tmpfile();
-    ASSERT_TRUE(g_ansiIn && g_ansiOut);
-    std::fputs("\x1b[Ab\xc3\xbc\x7f\xc3\x9f\r", g_ansiIn);  // Up, b, ü, Backspace, ß, Enter
-    std::fflush(g_ansiIn);
-    std::rewind(g_ansiIn);
-    platform::setTerminalHostFactory(&ansiOverFiles);
-    auto r = platform::runProgramForTest({}, kGreeter);
-    platform::setTerminalHostFactory(nullptr);
+    std::FILE* ansiIn = std::tmpfile();
+    std::FILE* ansiOut = std::tmpfile();
+    ASSERT_TRUE(ansiIn && ansiOut);
+    std::fputs("\x1b[Ab\xc3\xbc\x7f\xc3\x9f\r", ansiIn);  // Up, b, ü, Backspace, ß, Enter
+    std::fflush(ansiIn);
+    std::rewind(ansiIn);
+    auto r = host::runForTest({}, kGreeter,
+                              host::terminal::makeAnsiHost(fileno(ansiIn), fileno(ansiOut)));
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(g_name.str(), "b\xE1");
-    std::string out = readAll(g_ansiOut);
+    std::string out = readAll(ansiOut);
     EXPECT_EQ(out.rfind("\x1b[0m\x1b[H\x1b[2J", 0), 0u);  // cleared first
     auto rows = playAnsi(out);
     EXPECT_EQ(rows[0], "Name? bß");
     EXPECT_EQ(rows[1], "Grüß Dich, bß");
     // At the end the cursor stands on the row after the program's last line.
     EXPECT_TRUE(out.ends_with("\x1b[0m\x1b[3;1H\x1b[?25h")) << out;
-    std::fclose(g_ansiIn);
-    std::fclose(g_ansiOut);
+    std::fclose(ansiIn);
+    std::fclose(ansiOut);
 }
 
 }  // namespace

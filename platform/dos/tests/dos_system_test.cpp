@@ -132,18 +132,18 @@ TEST_F(HandleTest, PrinterReceivesExactlyTheBytesAppended) {
 
 TEST(Printer, WithoutAPrinterFileTheBytesAreDropped) {
     TempDir tmp;
-    System sys(options(tmp.path()));
+    System sys(options(tmp.path));
     Handle h = 0;
     size_t n = 0;
     ASSERT_EQ(sys.open("LPT1", Access::Write, h), kOk);
     EXPECT_EQ(sys.write(h, bytes("text"), n), kOk);
     EXPECT_EQ(n, 4u);
-    EXPECT_TRUE(fs::is_empty(tmp.path()));
+    EXPECT_TRUE(fs::is_empty(tmp.path));
 }
 
 TEST(Printer, AnUnwritablePrinterFileIsAWriteFault) {
     TempDir tmp;
-    System sys(options(tmp.path(), tmp.path()));  // a directory
+    System sys(options(tmp.path, tmp.path));  // a directory
     Handle h = 0;
     size_t n = 0;
     ASSERT_EQ(sys.open("LPT1", Access::Write, h), kOk);
@@ -153,10 +153,8 @@ TEST(Printer, AnUnwritablePrinterFileIsAWriteFault) {
 
 TEST(System, MissingDriveFolderIsRefusedAndNoSystemIsAClearError) {
     TempDir tmp;
-    EXPECT_THROW(System(options(tmp.path() / "missing")), std::runtime_error);
-    System* prev = setSystem(nullptr);
-    EXPECT_THROW(system(), std::logic_error);
-    setSystem(prev);
+    EXPECT_THROW(System(options(tmp.path / "missing")), std::runtime_error);
+    EXPECT_DEATH(system(), "no machine is powered on");
 }
 
 TEST(Environment, StartsFixedFoldsNamesAndKeepsItsLimit) {

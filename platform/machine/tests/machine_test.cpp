@@ -6,37 +6,32 @@
 #include <fstream>
 #include <sstream>
 
-#include "host/headless/wav_sink.h"
+#include "platform/console/basic_runtime.h"
 #include "platform/console/console.h"
+#include "platform/console/crt_runtime.h"
+#include "platform/dos/dos_system.h"
+#include "platform/gfx/graph.h"
 #include "platform/input/keyboard.h"
 #include "platform/input/mouse.h"
+#include "platform/sound/sound.h"
 #include "platform/vga/vga_adapter.h"
+#include "testing/audio.h"
+#include "testing/files.h"
+#include "testing/headless.h"
+#include "testing/temp_dir.h"
 
 namespace platform {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        path = fs::temp_directory_path() /
-               ("qt-machine-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(path);
-        fs::create_directories(path);
-    }
-    ~TempDir() { fs::remove_all(path); }
+struct TempDir : qt_test::TempDir {
+    TempDir() : qt_test::TempDir("machine") {}
     std::string file(const std::string& name, const std::string& text = {}) const {
-        std::ofstream(path / name, std::ios::binary) << text;
+        qt_test::writeText(path / name, text);
         return (path / name).string();
     }
-    std::string read(const std::string& name) const {
-        std::ifstream f(path / name, std::ios::binary);
-        std::stringstream ss;
-        ss << f.rdbuf();
-        return ss.str();
-    }
+    std::string read(const std::string& name) const { return qt_test::readText(path / name); }
 };
 
 RunResult run(const TempDir& d, const std::string& script, void (*main)(),
@@ -48,7 +43,7 @@ RunResult run(const TempDir& d, const std::string& script, void (*main)(),
         args.push_back(d.file("script.txt", script));
     }
     args.insert(args.end(), extra.begin(), extra.end());
-    return runProgramForTest(args, ProgramInfo{"test", main, ErrorReport::TurboPascal, true});
+    return qt_test::runProgram(args, ProgramInfo{"test", main, ErrorReport::TurboPascal, true});
 }
 
 void echoKeys() {
@@ -236,12 +231,8 @@ class TimedEventHost final : public platform::Host {
   private:
     Micros now_ = 0;
     size_t next_ = 0;
-    host::headless::SilentSink sink_;
+    qt_test::SilentSink sink_;
 };
-
-std::unique_ptr<platform::Host> makeTimedEventHost(const Options&, const ProgramInfo&) {
-    return std::make_unique<TimedEventHost>();
-}
 
 // Polls until switched off; a 'p' puts the mouse at (0, 0), as a program may.
 void pollForever() {
@@ -277,10 +268,9 @@ TEST(Machine, RecordingKeepsTheLastOfEachStretchOfMovesAndSplitsLongWaits) {
                      {300 * kMs + 3 * kDay, a},
                      {300 * kMs + 3 * kDay, altX},
                      {300 * kMs + 3 * kDay, {platform::Event::Type::Quit}}};
-    setWindowHostFactory(&makeTimedEventHost);
-    auto r = runProgramForTest({"--window", "--record", (d.path / "rec.txt").string()},
-                               ProgramInfo{"test", &pollForever});
-    setWindowHostFactory(nullptr);
+    auto r =
+        qt_test::runProgram({"--window", "--record", (d.path / "rec.txt").string()},
+                            ProgramInfo{"test", &pollForever}, std::make_unique<TimedEventHost>());
     EXPECT_EQ(r.status, 0) << r.err;
     std::string rec = d.read("rec.txt");
     EXPECT_EQ(rec,
@@ -306,10 +296,9 @@ TEST(Machine, RecordingLeavesOutKeysTheFullBufferRefused) {
     g_timedEvents.assign(keyboard::Buffer::kCapacity + 3,
                          {1000, {platform::Event::Type::Key, 'k', 0x25}});
     g_timedEvents.push_back({2000, {platform::Event::Type::Quit}});
-    setWindowHostFactory(&makeTimedEventHost);
-    auto r = runProgramForTest({"--window", "--record", (d.path / "rec.txt").string()},
-                               ProgramInfo{"test", &neverReadKeys});
-    setWindowHostFactory(nullptr);
+    auto r = qt_test::runProgram({"--window", "--record", (d.path / "rec.txt").string()},
+                                 ProgramInfo{"test", &neverReadKeys},
+                                 std::make_unique<TimedEventHost>());
     EXPECT_EQ(r.status, 0) << r.err;
     std::string expected = "# recorded input\nwait 1\n";
     for (int i = 0; i < keyboard::Buffer::kCapacity; ++i) expected += "type \"k\"\n";
@@ -323,6 +312,48 @@ TEST(Machine, RecordingToAFileThatCannotBeWrittenIsRefused) {
     EXPECT_NE(r.err.find("cannot write"), std::string::npos) << r.err;
 }
 
+// Each run gets a PC of its own, powered on in its start state: a second run in the same
+// process sees nothing of the first.
+void registerAndEcho() {
+    console::write(std::to_string(gfx::registerBgiDriver(gfx::egaVgaDriver())));
+    console::write(dos::getEnv("MARK") ? "marked" : "-");
+    dos::setEnv("MARK", "1");
+    echoKeys();
+}
+
+TEST(Machine, TwoMachinesOneAfterTheOtherStartClean) {
+    TempDir d;
+    auto first = run(d, "key a b Esc\n", registerAndEcho);
+    auto second = run(d, "key a b Esc\n", registerAndEcho);
+    EXPECT_EQ(first.status, 0) << first.err;
+    EXPECT_EQ(first.out, second.out);
+    EXPECT_EQ(first.err, second.err);
+    EXPECT_NE(first.out.find("-ab"), std::string::npos) << first.out;
+}
+
+// A device used while no machine is powered on is a programming error, the same for every one.
+TEST(MachineDeathTest, EveryDeviceUsedWithoutAMachineEndsTheProcess) {
+    struct Case {
+        const char* device;
+        void (*use)();
+    };
+    for (const Case& c : {
+             Case{"clock", [] { platform::runtime(); }},
+             Case{"VGA adapter", [] { vga::adapter(); }},
+             Case{"keyboard", [] { keyboard::buffer(); }},
+             Case{"mouse driver", [] { mouse::driver(); }},
+             Case{"DOS", [] { dos::system(); }},
+             Case{"graphics library", [] { gfx::graphResult(); }},
+             Case{"console", [] { console::state(); }},
+             Case{"BASIC run time", [] { basic::state(); }},
+             Case{"CRT run time", [] { crt::flush(); }},
+             Case{"sound device", [] { sound::status(); }},
+         })
+        EXPECT_DEATH(c.use(),
+                     std::string("the ") + c.device + " was used while no machine is powered on")
+            << c.device;
+}
+
 }  // namespace
 }  // namespace platform
 
@@ -333,7 +364,7 @@ namespace {
 struct FakeWindow final : platform::Host {
     std::vector<platform::Event> events;
     int polls = 0;
-    host::headless::SilentSink sink;
+    qt_test::SilentSink sink;
     bool realTime() const override { return true; }
     platform::Micros clock() override { return polls * 1000; }
     void pollEvents(std::vector<platform::Event>& out) override {
@@ -349,15 +380,14 @@ struct FakeWindow final : platform::Host {
 
 TEST(Machine, WindowKeepsTheLastScreenUntilAKeyOrClosing) {
     for (auto type : {platform::Event::Type::Key, platform::Event::Type::Quit}) {
-        auto w = std::make_unique<FakeWindow>();
-        FakeWindow* window = w.get();
+        auto window = std::make_unique<FakeWindow>();
         platform::Event e;
         e.type = type;
         e.ch = 'x';
         window->events.push_back(e);
         Options o;
         o.driveC = fs::temp_directory_path().string();
-        Machine m(o, std::move(w));
+        Machine m(o, *window);
         m.holdFinalScreen();
         EXPECT_TRUE(window->events.empty());  // it waited for the event and took it
         EXPECT_GT(window->polls, 3);

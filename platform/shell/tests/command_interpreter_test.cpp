@@ -1,4 +1,5 @@
 #include "platform/shell/command_interpreter.h"
+#include "testing/test_pc.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -19,8 +20,7 @@ namespace fs = std::filesystem;
 struct ShellTest : ::testing::Test {
     fs::path root;
     fs::path drive;
-    std::unique_ptr<dos::System> system;
-    std::unique_ptr<dos::ScopedSystem> scope;
+    std::unique_ptr<qt_test::TestPc> pc;
     std::string screen;
     shell::ConsoleSink console = [this](std::string_view b) { screen += b; };
 
@@ -39,12 +39,10 @@ struct ShellTest : ::testing::Test {
         file("dos/APPEND.EXE", 10774, 1994, 5, 31, 6, 22);
         file("dos/README.TXT", 2, 1996, 2, 1, 9, 9);
         stamp("dos", 1996, 2, 6, 12, 0);
-        system = std::make_unique<dos::System>(dos::SystemOptions{drive, {}});
-        scope = std::make_unique<dos::ScopedSystem>(*system);
+        pc = std::make_unique<qt_test::TestPc>(drive);
     }
     void TearDown() override {
-        scope.reset();
-        system.reset();
+        pc.reset();
         fs::remove_all(root);
     }
 

@@ -6,15 +6,16 @@
 #include "platform/vga/bios_fonts.h"
 #include "platform/vga/vga_adapter.h"
 #include "platform/vga/vga_bios.h"
+#include "testing/test_pc.h"
 
 namespace vga {
 namespace {
 
-// The adapter is 600 KiB: keep it off the stack.
+// The PC is large: keep it off the stack.
 struct VgaTest : ::testing::Test {
-    std::unique_ptr<Adapter> a = std::make_unique<Adapter>();
-    platform::ManualRuntime rt;
-    platform::ScopedRuntime scope{rt};
+    std::unique_ptr<qt_test::TestPc> pc = std::make_unique<qt_test::TestPc>();
+    Adapter* a = &pc->adapter();
+    platform::ManualRuntime& rt = pc->clock;
 
     void SetUp() override { a->setMode(Mode::Planar16); }
 
@@ -517,9 +518,7 @@ TEST_F(VgaTest, RetraceFollowsTheRefreshOnTheRuntimeClock) {
 }
 
 TEST_F(VgaTest, PortReadsOfTheStatusRegisterArePollPoints) {
-    Adapter& before = adapter();
-    setAdapter(a.get());
-    EXPECT_EQ(&adapter(), a.get());
+    EXPECT_EQ(&adapter(), a);
     rt.pollStep = 100;
     // A retrace wait loop as the programs write it ends within a frame of program time.
     while (in8(0x3DA) & 0x08) {
@@ -537,8 +536,6 @@ TEST_F(VgaTest, PortReadsOfTheStatusRegisterArePollPoints) {
     out16(0x3CE, 0x0005);
     poke(0, 0x33);
     EXPECT_EQ(peek(0), 0x33);
-    setAdapter(nullptr);
-    EXPECT_EQ(&adapter(), &before);
 }
 
 TEST(VgaBios, FontCallPointsAtTheRomGlyphs) {
