@@ -43,7 +43,16 @@ int launch(int argc, char** argv, const platform::ProgramInfo& info) {
     auto& plan = std::get<platform::RunPlan>(planned);
     Wanted w = wanted(plan.options, info);
     std::unique_ptr<platform::Host> h;
-    if (w.window) h = openWindowHost(plan.options, info);
+    if (w.window) {
+        h = openWindowHost(plan.options, info);
+        if (!h) {
+            // Running on invisibly would only cost CPU: say so and stop.
+            std::cerr << info.name
+                      << ": no window can be opened (is there a display?); --headless runs "
+                         "without one\n";
+            return 1;
+        }
+    }
     if (!h && w.terminal) h = openTerminalHost(plan.options);
     if (!h) h = fallBackToHeadless(plan, info, std::cerr);
     return platform::runOnHost(plan, info, *h, std::cout, std::cerr, true);

@@ -1,7 +1,10 @@
 #include "host/sdl/sdl_window_host.h"
 
+#include <signal.h>
+
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -27,6 +30,38 @@ constexpr Micros kLookInterval = 20;
 // this long, so that they see it.
 constexpr Micros kMinPress = 40'000;
 
+// Ctrl+C in the terminal, SIGTERM and SIGHUP switch the PC off as closing the window does, and
+// the program ends with 128 + the signal. A handler can only leave a note in static storage;
+// the next look for events takes it.
+volatile std::sig_atomic_t g_quitSignal = 0;
+constexpr int kQuitSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+void onQuitSignal(int sig) {
+    g_quitSignal = sig;
+}
+
+// Our handlers go in where nobody else has one (then SDL leaves the signals alone too).
+void catchQuitSignals() {
+    g_quitSignal = 0;
+    for (int sig : kQuitSignals) {
+        struct sigaction old {};
+        if (sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_DFL) {
+            struct sigaction sa {};
+            sa.sa_handler = onQuitSignal;
+            sigemptyset(&sa.sa_mask);
+            sigaction(sig, &sa, nullptr);
+        }
+    }
+}
+
+void releaseQuitSignals() {
+    for (int sig : kQuitSignals) {
+        struct sigaction old {};
+        if (sigaction(sig, nullptr, &old) == 0 && old.sa_handler == onQuitSignal)
+            std::signal(sig, SIG_DFL);
+    }
+}
+
 Micros steadyMicros() {
     return std::chrono::duration_cast<std::chrono::microseconds>(
                std::chrono::steady_clock::now().time_since_epoch())
@@ -43,6 +78,7 @@ std::unique_ptr<WindowHost> WindowHost::create(const platform::Options& options,
                                                const platform::ProgramInfo& info,
                                                std::string& error) {
     SDL_SetMainReady();
+    catchQuitSignals();
     // A program that waits at its menu for hours must not keep the screen saver away.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     // The click that brings the window to the front is a click for the program too.
@@ -114,6 +150,7 @@ WindowHost::~WindowHost() {
     }
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     SDL_Quit();
+    releaseQuitSignals();
 }
 
 Micros WindowHost::clock() {
@@ -128,6 +165,12 @@ void WindowHost::emit(const Event& e, std::vector<Event>& out) {
 }
 
 void WindowHost::pollEvents(std::vector<Event>& out) {
+    if (int sig = g_quitSignal) {
+        g_quitSignal = 0;
+        Event quit{Event::Type::Quit};
+        quit.signal = sig;
+        out.push_back(quit);
+    }
     Micros t = clock();
     while (!held_.empty() && held_.front().due <= t) {
         out.push_back(held_.front().event);
@@ -157,7 +200,7 @@ void WindowHost::waitEvent(Micros timeout) {
     Micros end = clock() + timeout;
     for (;;) {
         SDL_PumpEvents();
-        if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return;
+        if (g_quitSignal || SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return;
         Micros left = end - clock();
         if (left <= 0) return;
         SDL_Delay(static_cast<Uint32>(std::min<Micros>((left + 999) / 1000, kLookInterval)));
@@ -445,6 +488,7 @@ std::unique_ptr<Host> openWindowHost(const platform::Options& options,
         std::fprintf(stderr, "%s: cannot open the window: %s\n", info.name, error.c_str());
         // Whatever SDL set up before the failure goes again.
         SDL_Quit();
+        sdl::releaseQuitSignals();
     }
     return h;
 }

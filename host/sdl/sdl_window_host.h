@@ -4,8 +4,9 @@
 // The window ("Quelltakt 96") shows the monitor at 4:3 (graphics and text fill the same area),
 // by default at the largest whole scale that fits the desktop (--scale N chooses), sharp
 // pixels, black borders when the window's shape differs (resized, fullscreen). Alt+Enter
-// toggles fullscreen, F12 saves a screenshot into the current directory. Closing the window or
-// Ctrl+C in the terminal switches the PC off: the program ends at once with exit status 0.
+// toggles fullscreen, F12 saves a screenshot into the current directory. Closing the window
+// switches the PC off: the program ends at once with exit status 0; Ctrl+C in the terminal,
+// SIGTERM and SIGHUP do the same with 128 + the signal.
 #pragma once
 
 #include <SDL.h>

@@ -74,8 +74,9 @@ void notify(char c) {
     errno = saved;
 }
 
-void onQuitSignal(int) {
-    notify('Q');
+// The signal travels as its number, so that the program ends with 128 + it.
+void onQuitSignal(int sig) {
+    notify(static_cast<char>(sig));
 }
 void onResize(int) {
     notify('W');
@@ -176,7 +177,11 @@ class StreamHost : public Host {
     }
     virtual void take(std::string_view bytes, bool ended) = 0;
     virtual void signalled(char c, std::vector<Event>& out) {
-        if (c == 'Q') out.push_back(Event{Event::Type::Quit});
+        if (c == SIGINT || c == SIGTERM || c == SIGHUP) {
+            Event quit{Event::Type::Quit};
+            quit.signal = c;
+            out.push_back(quit);
+        }
     }
 
     // Keys go into the BIOS buffer only as far as it has room, so that nothing read from a
@@ -232,6 +237,8 @@ class PipeHost final : public StreamHost {
             writeAll(2, "cannot write the rest of the output\n");
     }
 
+    void flush() override { flushOut(); }
+
     void pollEvents(std::vector<Event>& out) override {
         flushOut();  // what the program wrote goes out at its next poll point
         StreamHost::pollEvents(out);
@@ -244,12 +251,9 @@ class PipeHost final : public StreamHost {
 
     bool takesTeletype() const override { return true; }
     void teletype(std::string_view bytes) override {
-        if (broken_) {  // the output is gone: what follows (the error report) goes to stderr
-            std::string s;
-            errTty_.write(bytes, s);
-            writeAll(2, s);
-            return;
-        }
+        // The output is gone; what follows is the error report, which the machine also puts
+        // on standard error.
+        if (broken_) return;
         tty_.write(bytes, out_);
         if (out_.size() >= kOutFlushAt) flushOut();
     }
@@ -291,7 +295,7 @@ class PipeHost final : public StreamHost {
     }
 
     Sink sink_;
-    Teletype tty_, errTty_;
+    Teletype tty_;
     std::string out_;
     std::string line_;
     bool broken_ = false;

@@ -7,7 +7,8 @@
 // that are typed, each followed by Enter; a program that waits for input after the end of
 // standard input is ended with exit status 3.
 //
-// Ctrl+C (and SIGTERM, SIGHUP) ends the program as closing the window does: exit status 0.
+// Ctrl+C (and SIGTERM, SIGHUP) switches the PC off as closing the window does; the program ends
+// with 128 + the signal, the terminal restored.
 #pragma once
 
 #include <functional>

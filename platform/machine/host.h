@@ -24,6 +24,7 @@ struct Event {
     int x = 0, y = 0;    // MouseMove: pixel of the emulated monitor (before display start)
     uint8_t button = 0;  // MouseButton: 0 left, 1 right
     bool down = false;
+    int signal = 0;  // Quit: the signal that asked the PC off (0: the window was closed)
 };
 
 class Host {
@@ -52,6 +53,9 @@ class Host {
     // A pipe takes what the program writes to the console as a stream of code page 437 bytes.
     virtual bool takesTeletype() const { return false; }
     virtual void teletype(std::string_view bytes) { (void)bytes; }
+    // Sends out what the host still holds back of the program's output, at the end of the
+    // program; output that cannot be written ends it with the device write fault (160).
+    virtual void flush() {}
     // True once no input will ever arrive (standard input of a pipe at its end): a program that
     // then waits for input is ended as when a headless script is used up.
     virtual bool inputEnded() const { return false; }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/console/crt_runtime.h"
 #include "platform/input/keyboard.h"
 #include "platform/input/mouse.h"
 #include "platform/machine/run_end.h"
@@ -95,7 +96,7 @@ void Machine::pumpHostEvents() {
                 break;
             case Event::Type::Quit:
                 recorder_.record("quit", now());
-                throw PowerOff{};
+                throw PowerOff{e.signal};
         }
         work();
     }
@@ -116,6 +117,11 @@ void Machine::presentText() {
     if (!host_.showsText() || a.mode() != vga::Mode::Text80x25) return;
     frameGeneration_ = a.generation();
     host_.presentText(a.text(), a.cursorRow(), a.cursorCol());
+}
+
+void Machine::flushOutput() {
+    crt::flush();
+    host_.flush();
 }
 
 void Machine::presentIfDue() {

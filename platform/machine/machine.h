@@ -40,6 +40,8 @@ class Machine final : public Runtime {
     std::string snapshot(const std::string& name);
     // Gives a host that shows the text screen itself what it shows now.
     void presentText();
+    // Sends out what the program wrote and the run time or the host still hold back.
+    void flushOutput();
 
     Host& host() { return host_; }
     const Options& options() const { return options_; }

@@ -1,5 +1,7 @@
 #include "platform/machine/program_runner.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -16,7 +18,12 @@
 namespace platform {
 namespace {
 
-void reportRunError(const ProgramInfo& info, const RunError& e) {
+// The program's error report on its screen, and on standard error: the screen may be a
+// graphics screen with every colour black, or nobody's.
+void reportRunError(const ProgramInfo& info, const RunError& e, std::ostream& err) {
+    // A report drawn into a graphics screen may not be seen (the reader fades every colour to
+    // black first): the report goes to the text screen, as the DOS prompt would show it after.
+    if (vga::adapter().mode() != vga::Mode::Text80x25) console::setVideoMode(3);
     char buf[96];
     if (info.errorReport == ErrorReport::Basic) {
         std::snprintf(buf, sizeof buf, "Error %u at pgm-ctr: %u", e.code, e.position & 0xFFFF);
@@ -27,6 +34,7 @@ void reportRunError(const ProgramInfo& info, const RunError& e) {
                       (e.position >> 16) & 0xFFFF, e.position & 0xFFFF);
         console::writeLn(buf);
     }
+    err << info.name << ": " << buf << "\n";
 }
 
 // The script of --script, parsed; a message and status 1 when it cannot be read or is bad.
@@ -48,25 +56,69 @@ std::variant<std::vector<script::Step>, int> loadScript(const std::string& path,
     return std::move(parsed.steps);
 }
 
+// Why a file the run will write cannot be written, or empty. Nothing is created here: a
+// printer file, for one, appears only when something is printed.
+std::string outputFileProblem(const char* option, const std::string& path) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::path p(path);
+    if (fs::is_directory(p, ec)) return option + (" " + path) + " is a folder, not a file";
+    fs::path folder = p.parent_path().empty() ? fs::path(".") : p.parent_path();
+    if (!fs::is_directory(folder, ec))
+        return option + (" " + path) + ": the folder " + folder.string() + " does not exist";
+    const fs::path& target = fs::exists(p, ec) ? p : folder;
+    if (::access(target.c_str(), W_OK) != 0)
+        return option + (" " + path) + ": " + std::strerror(errno);
+    return {};
+}
+
+// The files and folders the options name, checked before the program starts: a run must not
+// lose its output silently at its end.
+std::string checkOutputFiles(const Options& o) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (!o.script.empty() && fs::is_directory(o.script, ec))
+        return "--script " + o.script + " is a folder, not a script";
+    if (!fs::is_directory(o.snapshots, ec))
+        return "--snapshots " + o.snapshots + " is not a folder";
+    if (!o.wav.empty())
+        if (auto p = outputFileProblem("--wav", o.wav); !p.empty()) return p;
+    if (!o.printer.empty())
+        if (auto p = outputFileProblem("--printer", o.printer); !p.empty()) return p;
+    if (!o.record.empty() && !o.script.empty() &&
+        (fs::weakly_canonical(o.record, ec) == fs::weakly_canonical(o.script, ec) ||
+         fs::equivalent(o.record, o.script, ec)))
+        return "--record " + o.record + " would overwrite the script it plays";
+    return {};
+}
+
 // How the program ended, and whether the PC was switched off (then no window waits).
 struct Ending {
     int status = 0;
     bool poweredOff = false;
 };
 
-Ending runProgram(const ProgramInfo& info, std::ostream& err) {
+Ending runProgram(const ProgramInfo& info, Machine& m, std::ostream& err) {
     Ending end;
     try {
         try {
-            info.main();
+            try {
+                info.main();
+            } catch (const ProgramExit& e) {
+                end.status = e.status;
+            }
+            // What the program wrote goes out before its status counts: output that cannot be
+            // written ends it with the run time's error, as a failed write during the run does.
+            m.flushOutput();
         } catch (const RunError& e) {
-            reportRunError(info, e);
+            reportRunError(info, e, err);
             end.status = e.code;
         }
     } catch (const ProgramExit& e) {
         end.status = e.status;
-    } catch (const PowerOff&) {
-        end.status = 0;
+    } catch (const PowerOff& e) {
+        // A signal ends the program with the shell's convention.
+        end.status = e.signal ? 128 + e.signal : 0;
         end.poweredOff = true;
     } catch (const ScriptEnded& e) {
         const char* why = e.stdinEnded ? "standard input has ended" : "the script is used up";
@@ -106,6 +158,10 @@ std::variant<RunPlan, int> planRun(const std::vector<std::string>& args, const P
     }
     RunPlan plan{parsed.options, std::nullopt};
     const Options& o = plan.options;
+    if (auto problem = checkOutputFiles(o); !problem.empty()) {
+        err << info.name << ": " << problem << "\n";
+        return 1;
+    }
     if (!o.script.empty()) {
         auto steps = loadScript(o.script, info, err);
         if (auto* status = std::get_if<int>(&steps)) return *status;
@@ -131,7 +187,7 @@ int runOnHost(const RunPlan& plan, const ProgramInfo& info, Host& host, std::ost
               std::ostream& err, bool holdWindow) {
     Machine m(plan.options, host);
     if (plan.script) m.loadScript(*plan.script);
-    Ending end = runProgram(info, err);
+    Ending end = runProgram(info, m, err);
     finish(m, info, end, out, err, holdWindow);
     return end.status;
 }

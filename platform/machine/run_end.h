@@ -8,7 +8,10 @@ namespace platform {
 struct ScriptEnded {
     bool stdinEnded = false;
 };
-// The window was closed or the script said quit: the PC is switched off.
-struct PowerOff {};
+// The window was closed, the script said quit, or a signal (Ctrl+C, SIGTERM, SIGHUP) came: the
+// PC is switched off.
+struct PowerOff {
+    int signal = 0;
+};
 
 }  // namespace platform

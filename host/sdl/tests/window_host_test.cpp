@@ -384,17 +384,17 @@ TEST_F(WindowHostTest, ProgramGetsKeysAndMouseAndTheWindowShowsItsScreen) {
 void interruptedProgram() {
     struct sigaction sa {};
     sigaction(SIGINT, nullptr, &sa);
-    // SDL puts its own handler in only where nobody else has one.
+    // The window host puts its own handler in only where nobody else has one.
     if (sa.sa_handler == SIG_DFL || sa.sa_handler == SIG_IGN) platform::exitProgram(99);
     std::raise(SIGINT);
     while (true) keyboard::keyPressed();
 }
 
-TEST_F(WindowHostTest, CtrlCSwitchesThePcOffLikeClosingTheWindow) {
+TEST_F(WindowHostTest, CtrlCSwitchesThePcOffWithTheSignalsStatus) {
     auto r = runInWindow({"--window", "--scale", "1"},
                          platform::ProgramInfo{"sdl-test", &interruptedProgram});
     if (r.status == 99) GTEST_SKIP() << "SIGINT was handled elsewhere";
-    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.status, 128 + SIGINT) << r.err;
 }
 
 }  // namespace

@@ -91,29 +91,73 @@ TEST(PipeHost, AnOutputThatCannotBeWrittenIsADeviceWriteFault) {
     EXPECT_EQ(r.status, 160);
 }
 
+// Programs that end without waiting for input: their whole output is still held back when they
+// end. If it cannot be written (a full disk, a closed pipe), the run time's I/O error ends them
+// with its report on stderr, never status 0.
+void WritesAndEnds() {
+    crt::init();
+    crt::writeLn("Ergebnis");
+    crt::done();
+}
+void PrintsAndEnds() {
+    console::writeLn("Ergebnis");
+}
+
+TEST(PipeHost, FinalOutputThatCannotBeWrittenEndsWithTheIoError) {
+    struct Case {
+        platform::ProgramInfo program;
+        const char* report;
+    };
+    for (const Case& c : {
+             Case{{"crt", &WritesAndEnds, platform::ErrorReport::TurboPascal, false, true},
+                  "crt: Runtime error 160 at "},
+             Case{{"basic", &PrintsAndEnds, platform::ErrorReport::Basic, false, true},
+                  "basic: Error 160 at pgm-ctr: "},
+         }) {
+        auto r = runThroughPipe(c.program, "", [](std::string_view) { return false; });
+        EXPECT_EQ(r.status, 160) << c.program.name;
+        EXPECT_NE(r.err.find(c.report), std::string::npos) << r.err;
+        std::string written;
+        auto ok = runThroughPipe(c.program, "", [&](std::string_view s) {
+            written += s;
+            return true;
+        });
+        EXPECT_EQ(ok.status, 0) << ok.err;
+        EXPECT_EQ(written, "Ergebnis\n");
+    }
+}
+
+int g_signal = SIGINT;
+
 void Interrupted() {
     crt::init();
     crt::writeLn("vorher");
-    std::raise(SIGINT);  // as Ctrl+C in the terminal
+    std::raise(g_signal);  // as Ctrl+C in the terminal, or a kill
     crt::readLn(g_name);
     crt::writeLn("nachher");
     crt::done();
 }
 
-TEST(PipeHost, CtrlCEndsTheProgramLikeClosingTheWindow) {
-    std::string out;
-    auto pipe = host::terminal::makePipeHost(
-        -1,
-        [&](std::string_view s) {
-            out += s;
-            return true;
-        },
-        true);
-    auto r = host::runForTest(
-        {}, {"interrupted", &Interrupted, platform::ErrorReport::TurboPascal, false, true},
-        std::move(pipe));
-    EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(out, "vorher\n");
+// Ctrl+C, SIGTERM and SIGHUP switch the PC off as closing the window does, and the program ends
+// with the shell's 128 + signal.
+TEST(PipeHost, SignalsEndTheProgramWithTheirConventionalStatus) {
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(sig);
+        g_signal = sig;
+        std::string out;
+        auto pipe = host::terminal::makePipeHost(
+            -1,
+            [&](std::string_view s) {
+                out += s;
+                return true;
+            },
+            true);
+        auto r = host::runForTest(
+            {}, {"interrupted", &Interrupted, platform::ErrorReport::TurboPascal, false, true},
+            std::move(pipe));
+        EXPECT_EQ(r.status, 128 + sig) << r.err;
+        EXPECT_EQ(out, "vorher\n");
+    }
 }
 
 std::string readAll(std::FILE* f) {

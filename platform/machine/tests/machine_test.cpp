@@ -152,6 +152,57 @@ TEST(Machine, RunErrorIsReportedAndBecomesTheExitStatus) {
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.out.rfind("Runtime error 2 at ", 0), 0u) << r.out;
     EXPECT_EQ(r.out.back(), '\n');
+    EXPECT_EQ(r.err.rfind("test: Runtime error 2 at ", 0), 0u) << r.err;
+}
+
+// A program that fails on a graphics screen whose colours are all black (the reader's fade):
+// the report must still be seen, on the text screen of the last snapshot and on stderr.
+void failInTheDark() {
+    vga::adapter().setMode(vga::Mode::Planar16);
+    vga::out8(0x3C8, 0);
+    for (int i = 0; i < 768; ++i) vga::out8(0x3C9, 0);
+    runError(100);
+}
+
+TEST(Machine, RunErrorOnABlackGraphicsScreenIsReportedOnTheTextScreenAndStderr) {
+    TempDir d;
+    auto r = run(d, "", failInTheDark);
+    EXPECT_EQ(r.status, 100);
+    EXPECT_NE(r.err.find("Runtime error 100 at "), std::string::npos) << r.err;
+    EXPECT_EQ(d.read("exit.txt").rfind("Runtime error 100 at ", 0), 0u) << d.read("exit.txt");
+    EXPECT_EQ(d.read("exit.attr").substr(0, 2), "07");  // grey on black: readable
+}
+
+// Files the run will write are checked before the program starts: a clear message, status 1,
+// and the program never runs.
+TEST(Machine, OutputFilesThatCannotBeWrittenStopTheRunBeforeItStarts) {
+    TempDir d;
+    std::string dir = d.path.string();
+    d.file("script.txt", "key a\n");
+    struct Case {
+        std::vector<std::string> options;
+        const char* says;
+    };
+    for (const Case& c : {
+             Case{{"--wav", dir}, "is a folder"},
+             Case{{"--wav", dir + "/missing/music.wav"}, "does not exist"},
+             Case{{"--printer", dir}, "is a folder"},
+             Case{{"--printer", dir + "/missing/lpt1.prn"}, "does not exist"},
+             Case{{"--snapshots", dir + "/missing"}, "is not a folder"},
+             Case{{"--script", dir}, "is a folder"},
+             Case{{"--script", dir + "/script.txt", "--record", dir + "/./script.txt"},
+                  "would overwrite the script"},
+         }) {
+        static bool ran;
+        ran = false;
+        std::vector<std::string> args{"--headless", "--drive-c", dir};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        auto r = qt_test::runProgram(args, ProgramInfo{"test", [] { ran = true; }});
+        EXPECT_EQ(r.status, 1) << c.options[1];
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        EXPECT_FALSE(ran) << c.options[1];
+    }
+    EXPECT_EQ(d.read("script.txt"), "key a\n");
 }
 
 Micros g_fadeTime = 0;
