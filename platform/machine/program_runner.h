@@ -21,6 +21,8 @@ enum class ErrorReport : uint8_t {
     Basic,        // a new line, "Error N at pgm-ctr: P"
 };
 
+struct RunPlan;
+
 struct ProgramInfo {
     const char* name = "program";
     void (*main)() = nullptr;
@@ -29,6 +31,9 @@ struct ProgramInfo {
     bool screenToStdout = false;
     // Console programs run in the terminal unless --window is given; others open the window.
     bool console = false;
+    // The launcher's part for this program, after the options are read: it may tell the user
+    // about the folder the program starts in, or choose it (the reader finds its issue).
+    void (*prepare)(RunPlan& plan, std::ostream& err) = nullptr;
 };
 
 // What a run needs before it can start: the options, and the script when one is given.
