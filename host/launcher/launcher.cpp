@@ -41,7 +41,6 @@ int launch(int argc, char** argv, const platform::ProgramInfo& info) {
     auto planned = platform::planRun(args, info, std::cout, std::cerr);
     if (auto* status = std::get_if<int>(&planned)) return *status;
     auto& plan = std::get<platform::RunPlan>(planned);
-    if (info.prepare) info.prepare(plan, std::cerr);
     Wanted w = wanted(plan.options, info);
     std::unique_ptr<platform::Host> h;
     if (w.window) {
@@ -74,7 +73,6 @@ platform::RunResult runForTest(const std::vector<std::string>& args,
         r.status = *status;
     } else {
         auto& plan = std::get<platform::RunPlan>(planned);
-        if (info.prepare) info.prepare(plan, err);
         if (!host) host = fallBackToHeadless(plan, info, err);
         r.status = platform::runOnHost(plan, info, *host, out, err, false);
     }

@@ -14,6 +14,8 @@ struct Options {
     std::string record;
     std::string snapshots = ".";
     std::string driveC = ".";
+    bool driveCGiven = false;  // --drive-c was given
+    std::string folder;        // a folder named without an option (programs that take one)
     std::string printer;
     std::string wav;
     int scale = 0;  // 0: the largest integer scale that fits

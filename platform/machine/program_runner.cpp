@@ -158,6 +158,12 @@ std::variant<RunPlan, int> planRun(const std::vector<std::string>& args, const P
     }
     RunPlan plan{parsed.options, std::nullopt};
     const Options& o = plan.options;
+    if (!o.folder.empty() && !info.prepare) {
+        err << info.name << ": unknown option '" << o.folder << "'\nTry '" << info.name
+            << " --help' for the options.\n";
+        return 1;
+    }
+    if (info.prepare) info.prepare(plan, err);
     if (auto problem = checkOutputFiles(o); !problem.empty()) {
         err << info.name << ": " << problem << "\n";
         return 1;

@@ -41,9 +41,32 @@ bool isIssueFolder(const fs::path& folder) {
     return data && fs::is_directory(*data, ec) && holdsMenu(*data);
 }
 
-void findIssue(platform::RunPlan& plan, std::ostream& err) {
+fs::path defaultIssue() {
     std::error_code ec;
-    fs::path folder = fs::absolute(plan.options.driveC, ec).lexically_normal();
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (ec) return {};
+    fs::path bin = exe.parent_path();
+    for (const fs::path& candidate :
+         {bin / ".." / "share" / "quelltakt96" / "issue", bin / ".." / "issue"}) {
+        fs::path c = fs::weakly_canonical(candidate, ec);
+        if (!ec && isIssueFolder(c)) return c;
+    }
+    return {};
+}
+
+void findIssue(platform::RunPlan& plan, std::ostream& err) {
+    platform::Options& o = plan.options;
+    if (!o.folder.empty()) o.driveC = o.folder;
+    std::error_code ec;
+    if (o.folder.empty() && !o.driveCGiven && !isIssueFolder(fs::current_path(ec))) {
+        if (fs::path sample = defaultIssue(); !sample.empty()) {
+            err << "nk96: no issue in this folder; opening the sample issue in " << sample.string()
+                << "\n";
+            o.driveC = sample.string();
+            return;
+        }
+    }
+    fs::path folder = fs::absolute(o.driveC, ec).lexically_normal();
     if (!folder.has_filename()) folder = folder.parent_path();
     if (isIssueFolder(folder)) return;
     if (sameName(folder.filename().string(), "data") && holdsMenu(folder)) {

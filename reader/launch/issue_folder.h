@@ -13,9 +13,15 @@ namespace nk96::launch {
 // True when `folder` holds the issue's menu file, data\nk96menu.___ (names ignore case).
 bool isIssueFolder(const std::filesystem::path& folder);
 
-// Drive C: holds the issue. A folder that is itself an issue's data folder stands for the
-// issue's folder; a folder without an issue is named on `err` with what was expected (the
-// reader then ends as it does without its menu file).
+// The sample issue that comes with the reader: installed beside it (PREFIX/share/quelltakt96/
+// issue for PREFIX/bin/nk96) or built beside it in the build tree; empty when there is none.
+std::filesystem::path defaultIssue();
+
+// Chooses drive C:, the issue's folder: the folder named on the command line (`nk96 FOLDER`),
+// else --drive-c, else the current folder; with neither given and no issue in the current
+// folder, the sample issue (said on `err`). A folder that is itself an issue's data folder
+// stands for the issue's folder; a folder without an issue is named on `err` with what was
+// expected (the reader then ends as it does without its menu file).
 void findIssue(platform::RunPlan& plan, std::ostream& err);
 
 }  // namespace nk96::launch
