@@ -34,14 +34,39 @@ TEST(IssueFolder, TheIssuesFolderItsDataFolderOrANoteWhereThereIsNone) {
              Case{"nomenu", "nomenu", true},
              Case{"nomenu/data", "nomenu/data", true},
          }) {
-        platform::RunPlan plan;
-        plan.options.driveC = (d / c.given).string();
-        std::ostringstream err;
-        nk96::launch::findIssue(plan, err);
-        EXPECT_TRUE(fs::equivalent(plan.options.driveC, d / c.reads)) << c.given;
-        EXPECT_EQ(err.str().empty(), !c.note) << c.given << ": " << err.str();
-        if (c.note) EXPECT_NE(err.str().find("nk96menu.___"), std::string::npos);
+        // Named with --drive-c, or as the folder on the command line (which wins).
+        for (bool positional : {false, true}) {
+            platform::RunPlan plan;
+            if (positional) {
+                plan.options.folder = (d / c.given).string();
+            } else {
+                plan.options.driveC = (d / c.given).string();
+                plan.options.driveCGiven = true;
+            }
+            std::ostringstream err;
+            nk96::launch::findIssue(plan, err);
+            EXPECT_TRUE(fs::equivalent(plan.options.driveC, d / c.reads)) << c.given;
+            EXPECT_EQ(err.str().empty(), !c.note) << c.given << ": " << err.str();
+            if (c.note) EXPECT_NE(err.str().find("nk96menu.___"), std::string::npos);
+        }
     }
+}
+
+// With no folder named and no issue in the current folder, the sample issue built (or
+// installed) beside the reader opens, and the reader says which.
+TEST(IssueFolder, WithoutAnIssueHereTheSampleIssueOpens) {
+    fs::path sample = nk96::launch::defaultIssue();
+    if (sample.empty()) GTEST_SKIP() << "no sample issue built beside the tests";
+    EXPECT_TRUE(nk96::launch::isIssueFolder(sample));
+    qt_test::TempDir d("no_issue_here");
+    fs::path old = fs::current_path();
+    fs::current_path(d.path);
+    platform::RunPlan plan;
+    std::ostringstream err;
+    nk96::launch::findIssue(plan, err);
+    fs::current_path(old);
+    EXPECT_TRUE(fs::equivalent(plan.options.driveC, sample));
+    EXPECT_NE(err.str().find(sample.string()), std::string::npos) << err.str();
 }
 
 }  // namespace
