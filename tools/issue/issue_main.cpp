@@ -72,6 +72,10 @@ int main(int argc, char** argv) {
         printWarnings(warnings);
         std::fprintf(stderr, "%s\n", e.what());
         return 1;
+    } catch (...) {
+        printWarnings(warnings);
+        std::fprintf(stderr, "nk96-issue: stopped by an unknown error\n");
+        return 1;
     }
     std::fprintf(stderr, "usage: nk96-issue build SRC DEST | unpack DATA SRC (try --help)\n");
     return 1;

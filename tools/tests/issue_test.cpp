@@ -2,6 +2,7 @@
 // about broken sources.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -258,6 +259,14 @@ TEST(UnpackIssue, KeepsWhatTheSourceFormsCannotHold) {
         for (char& c : lower) c = static_cast<char>(std::tolower(c));
         rebuilt[lower] = b;
     }
+    // The one addition: the reader does not start without a driver, so the sources name the
+    // builtin one (and say so).
+    EXPECT_EQ(rebuilt.erase("nk.nkg"), 1u);
+    EXPECT_NE(std::find_if(w.begin(), w.end(),
+                           [](const std::string& s) {
+                               return s.find("no NK.NKG") != std::string::npos;
+                           }),
+              w.end());
     EXPECT_EQ(original, rebuilt);
 }
 
