@@ -177,7 +177,7 @@ std::vector<FolderEntry> listFolder(const fs::path& dir) {
         auto [stem, ext] = aliasParts(*name);
         for (unsigned n = 1;; ++n) {
             std::string tail = "~" + std::to_string(n);
-            std::string alias = stem.substr(0, 8 - tail.size()) + tail;
+            std::string alias = stem.substr(0, tail.size() < 8 ? 8 - tail.size() : 0) + tail;
             if (!ext.empty()) alias += "." + ext;
             if (taken.insert(alias).second) {
                 entries.push_back({*name, alias});
@@ -186,13 +186,6 @@ std::vector<FolderEntry> listFolder(const fs::path& dir) {
         }
     }
     return entries;
-}
-
-bool isValidName(std::string_view comp) {
-    if (comp.empty() || allDots(comp) || comp.back() == '.') return false;
-    for (char c : comp)
-        if (c == '\\' || c == '/' || illegalInName(static_cast<uint8_t>(c), false)) return false;
-    return true;
 }
 
 uint16_t resolveDirectory(const fs::path& root, const std::vector<std::string>& dirs,

@@ -49,10 +49,6 @@ struct ResolvedName {
 // a new file with the name as given).
 ResolvedName resolveName(const std::filesystem::path& root, std::string_view dosName, NameUse use);
 
-// A name a directory entry can have in DOS: no separators, wildcards or other refused
-// characters, not only dots, no trailing dot.
-bool isValidName(std::string_view component);
-
 // The host folder of the directories `dirs` (already normalised, see ParsedName), or 3.
 uint16_t resolveDirectory(const std::filesystem::path& root, const std::vector<std::string>& dirs,
                           std::filesystem::path& out);
