@@ -72,16 +72,20 @@ uint16_t findFirst(std::string_view pattern, uint8_t attributes, Search& search,
         for (const char* dots : {".", ".."})
             search.matches.push_back({dots, 0, kAttrDirectory, 0, 0});
     }
-    std::error_code ec;
     std::vector<DirEntry> found;
-    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    for (const FolderEntry& f : listFolder(dir)) {
         DirEntry d;
-        if (!hostNameToDos(it->path().filename(), d.name) || !isValidName(d.name)) continue;
-        if (!wildcardMatch(p.leaf, d.name) || !staysOnDrive(root, it->path())) continue;
-        std::error_code e2;
-        bool isDir = it->is_directory(e2);
+        d.name = f.name;
+        fs::path host = dir / f.host;
+        if (!wildcardMatch(p.leaf, d.name) || !staysOnDrive(root, host)) continue;
+        std::error_code ec;
+        fs::directory_entry e(host, ec);
+        fs::file_status status = e.status(ec);
+        if (ec) continue;
+        bool isDir = fs::is_directory(status);
+        if (!isDir && !fs::is_regular_file(status)) continue;  // DOS knows files and folders only
         if (isDir && !wantDirs) continue;
-        if (d.name[0] == '.') {
+        if (f.host.native()[0] == '.') {
             if (!wantHidden) continue;
             d.attributes |= kAttrHidden;
         }
@@ -89,13 +93,12 @@ uint16_t findFirst(std::string_view pattern, uint8_t attributes, Search& search,
             d.attributes |= kAttrDirectory;
         } else {
             d.attributes |= kAttrArchive;
-            uintmax_t size = it->file_size(e2);
-            d.size = e2 ? 0 : static_cast<uint32_t>(std::min<uintmax_t>(size, 0xFFFFFFFFu));
+            uintmax_t size = e.file_size(ec);
+            d.size = ec ? 0 : static_cast<uint32_t>(std::min<uintmax_t>(size, 0xFFFFFFFFu));
         }
-        auto perms = it->status(e2).permissions();
-        if (!e2 && (perms & fs::perms::owner_write) == fs::perms::none)
+        if ((status.permissions() & fs::perms::owner_write) == fs::perms::none)
             d.attributes |= kAttrReadOnly;
-        stamp(*it, d);
+        stamp(e, d);
         found.push_back(std::move(d));
     }
     std::sort(found.begin(), found.end(), [](const DirEntry& a, const DirEntry& b) {

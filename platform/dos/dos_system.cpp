@@ -99,15 +99,22 @@ uint16_t System::openResolved(const ResolvedName& r, Access access, bool create,
     if (r.device == Device::None) {
         if (!create && !r.exists) return kErrFileNotFound;
         if (r.isDirectory) return kErrAccessDenied;
-        int flags = O_CLOEXEC;
+        // The name was checked to be a file (see resolveName); a pipe or device node put in its
+        // place since then must not hang the open, and is refused as that check refuses it.
+        int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
         if (create)
             flags |= O_RDWR | O_CREAT | O_TRUNC;
         else
             flags |= access == Access::Read    ? O_RDONLY
                      : access == Access::Write ? O_WRONLY
                                                : O_RDWR;
+        const uint16_t notAFile = create ? kErrAccessDenied : kErrFileNotFound;
         f->fd = ::open(r.host.c_str(), flags, 0666);
+        if (f->fd < 0 && errno == ENXIO) return notAFile;  // a pipe without reader, a socket
         if (f->fd < 0) return fromErrno(errno, create ? kErrPathNotFound : kErrFileNotFound);
+        struct stat st {};
+        if (::fstat(f->fd, &st) != 0 || !S_ISREG(st.st_mode)) return notAFile;
+        ::fcntl(f->fd, F_SETFL, ::fcntl(f->fd, F_GETFL) & ~O_NONBLOCK);
     }
     handles_[slot] = std::move(f);
     handle = slot;
