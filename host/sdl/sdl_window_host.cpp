@@ -26,6 +26,8 @@ constexpr Micros kPumpInterval = 1000;
 // Milliseconds between looks for events while waiting where no window system can wake us
 // (tests, benchmarks): events come only from other threads or signals there.
 constexpr Micros kLookInterval = 20;
+// How long a notice stays in the title.
+constexpr Micros kNoticeTime = 5'000'000;
 // The programs poll the button state: a click shorter than this (a touchpad's tap) is held down
 // this long, so that they see it.
 constexpr Micros kMinPress = 40'000;
@@ -95,6 +97,7 @@ std::unique_ptr<WindowHost> WindowHost::create(const platform::Options& options,
     }
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    h->title_ = kTitle;
     h->window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                   kMonitorWidth * scale, kMonitorHeight * scale, flags);
     if (!h->window_) {
@@ -153,6 +156,12 @@ WindowHost::~WindowHost() {
     releaseQuitSignals();
 }
 
+void WindowHost::notice(std::string_view utf8) {
+    if (!window_) return;
+    SDL_SetWindowTitle(window_, (title_ + " \u2013 " + std::string(utf8)).c_str());
+    noticeUntil_ = std::max<Micros>(clock() + kNoticeTime, 1);
+}
+
 Micros WindowHost::clock() {
     return steadyMicros() - start_;
 }
@@ -172,6 +181,10 @@ void WindowHost::pollEvents(std::vector<Event>& out) {
         out.push_back(quit);
     }
     Micros t = clock();
+    if (noticeUntil_ && t >= noticeUntil_) {
+        noticeUntil_ = 0;
+        SDL_SetWindowTitle(window_, title_.c_str());
+    }
     while (!held_.empty() && held_.front().due <= t) {
         out.push_back(held_.front().event);
         held_.pop_front();

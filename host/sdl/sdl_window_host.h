@@ -40,6 +40,8 @@ class WindowHost final : public Host {
     void present(const Frame& frame) override;
     Micros refreshPeriod() const override { return refreshPeriod_; }
     AudioSink& audio() override { return *audio_; }
+    // Shown after the title for a few seconds.
+    void notice(std::string_view utf8) override;
 
     // For tests and the curious: the window, the last frame presented, and the window's
     // picture as it is drawn now (0xAARRGGBB, drawable size).
@@ -60,6 +62,8 @@ class WindowHost final : public Host {
     void screenshot();
 
     std::string program_;
+    std::string title_;       // what the title says without a notice
+    Micros noticeUntil_ = 0;  // when a notice in the title goes again (0: none shown)
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;  // the frame, unscaled

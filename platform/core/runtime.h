@@ -35,6 +35,8 @@ class Runtime {
     // its own (a unit test's) keeps none.
     virtual void addDeadlineSource(std::function<std::optional<Micros>()> next) { (void)next; }
     virtual void addServiceHook(std::function<void()> hook) { (void)hook; }
+    // A short message for the user outside the emulated screen (a window's title). UTF-8.
+    virtual void notice(std::string_view utf8) { (void)utf8; }
 };
 
 // The clock of the running machine.

@@ -53,6 +53,10 @@ class Host {
     // A pipe takes what the program writes to the console as a stream of code page 437 bytes.
     virtual bool takesTeletype() const { return false; }
     virtual void teletype(std::string_view bytes) { (void)bytes; }
+    // A short message for the user about something the program cannot show itself (where a
+    // printout or a screenshot went, that it failed): a window shows it in its title for a few
+    // seconds. UTF-8.
+    virtual void notice(std::string_view utf8) { (void)utf8; }
     // Sends out what the host still holds back of the program's output, at the end of the
     // program; output that cannot be written ends it with the device write fault (160).
     virtual void flush() {}

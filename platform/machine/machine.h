@@ -31,6 +31,7 @@ class Machine final : public Runtime {
     void consoleOutput(std::string_view bytes) override;
     void addDeadlineSource(std::function<std::optional<Micros>()> next) override;
     void addServiceHook(std::function<void()> hook) override;
+    void notice(std::string_view utf8) override { host_.notice(utf8); }
 
     void loadScript(std::vector<script::Step> steps);
     // After the program has ended: a window keeps showing its last screen until a key, a click
