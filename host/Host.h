@@ -75,6 +75,8 @@ class Host {
     // A pipe takes what the program writes to the console as a stream of code page 437 bytes.
     virtual bool takesTeletype() const { return false; }
     virtual void teletype(std::string_view bytes) { (void)bytes; }
+    // The window's title, when the host has a window.
+    virtual void setTitle(std::string_view utf8) { (void)utf8; }
     // True once no input will ever arrive (standard input of a pipe at its end): a program that
     // then waits for input is ended as when a headless script is used up.
     virtual bool inputEnded() const { return false; }

@@ -116,6 +116,10 @@ WindowHost::~WindowHost() {
     SDL_Quit();
 }
 
+void WindowHost::setTitle(std::string_view utf8) {
+    SDL_SetWindowTitle(window_, std::string(utf8).c_str());
+}
+
 Micros WindowHost::clock() {
     return steadyMicros() - start_;
 }

@@ -39,6 +39,8 @@ class WindowHost final : public Host {
     void present(const Frame& frame) override;
     Micros refreshPeriod() const override { return refreshPeriod_; }
     AudioSink& audio() override { return *audio_; }
+    // Replaces the title "Quelltakt 96" the window opens with.
+    void setTitle(std::string_view utf8) override;
 
     // For tests and the curious: the window, the last frame presented, and the window's
     // picture as it is drawn now (0xAARRGGBB, drawable size).

@@ -28,11 +28,23 @@ class Runtime {
     virtual void waitForInput() = 0;
     // Everything the program writes to the console, as it writes it (pipes take this stream).
     virtual void consoleOutput(std::string_view bytes) { (void)bytes; }
+    // The title of the window that shows the screen (code page 437); no window, no title.
+    virtual void windowTitle(std::string_view cp437) { (void)cp437; }
+    // One line for the user on the host's standard error (code page 437), beside the emulated
+    // PC: a remark about the program's data that its own screen has no place for.
+    virtual void standardError(std::string_view cp437) { (void)cp437; }
 };
 
 // The runtime of the running machine. Tests may install their own.
 Runtime& runtime();
 Runtime* setRuntime(Runtime* rt);  // returns the previous one
+
+inline void setWindowTitle(std::string_view cp437) {
+    runtime().windowTitle(cp437);
+}
+inline void writeStandardError(std::string_view cp437) {
+    runtime().standardError(cp437);
+}
 
 // Any call that changes the machine's state marks work; polls without work in between are what
 // tells the machine that the program is idle.

@@ -11,6 +11,7 @@
 
 #include "host/headless/headless_host.h"
 #include "platform/console/console.h"
+#include "platform/core/cp437.h"
 #include "platform/dos/dos_system.h"
 #include "platform/input/keyboard.h"
 #include "platform/input/mouse.h"
@@ -61,6 +62,7 @@ Machine& machine() {
 Machine::Machine(const Options& options, std::unique_ptr<host::Host> host)
     : options_(options),
       host_(std::move(host)),
+      errorStream_(&std::cerr),
       virtualClock_(!host_->realTime()),
       adapter_(std::make_unique<vga::Adapter>()),
       keys_(std::make_unique<keyboard::Buffer>()),
@@ -101,6 +103,14 @@ void Machine::addDeadlineSource(std::function<std::optional<Micros>()> next) {
 }
 void Machine::addServiceHook(std::function<void()> hook) {
     serviceHooks_.push_back(std::move(hook));
+}
+
+void Machine::windowTitle(std::string_view cp437) {
+    host_->setTitle(cp437::toUtf8(cp437));
+}
+
+void Machine::standardError(std::string_view cp437) {
+    *errorStream_ << cp437::toUtf8(cp437) << "\n";
 }
 
 void Machine::loadScript(std::vector<script::Step> steps) {
@@ -450,6 +460,7 @@ int runWith(const std::vector<std::string>& args, const ProgramInfo& info, std::
     }
 
     Machine m(o, std::move(h));
+    m.setErrorStream(err);
     if (hasScript) m.loadScript(std::move(steps));
     int status = 0;
     bool poweredOff = false;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <iosfwd>
 #include <memory>
 #include <optional>
 #include <string>
@@ -60,6 +61,8 @@ class Machine final : public Runtime {
     void delay(Micros us) override;
     void waitForInput() override;
     void consoleOutput(std::string_view bytes) override;
+    void windowTitle(std::string_view cp437) override;
+    void standardError(std::string_view cp437) override;
 
     // Sources of deadlines the virtual clock jumps to when the program idles (timer ticks of
     // the examples' run time), and work to do at every poll point.
@@ -72,6 +75,8 @@ class Machine final : public Runtime {
     void holdFinalScreen();
     // Writes a snapshot now; returns an error text or empty.
     std::string snapshot(const std::string& name);
+    // Where the program's lines for standard error go (std::cerr unless set).
+    void setErrorStream(std::ostream& err) { errorStream_ = &err; }
 
     host::Host& host() { return *host_; }
     const Options& options() const { return options_; }
@@ -93,6 +98,7 @@ class Machine final : public Runtime {
 
     Options options_;
     std::unique_ptr<host::Host> host_;
+    std::ostream* errorStream_;
     bool virtualClock_;
     Micros virtualNow_ = 0;
     Micros realStart_ = 0;
