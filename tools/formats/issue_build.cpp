@@ -12,6 +12,7 @@
 #include "platform/gfx/user_driver.h"
 #include "platform/sound/mod_writer.h"
 #include "tools/formats/article_source.h"
+#include "tools/formats/identity_file.h"
 #include "tools/formats/menu_source.h"
 #include "tools/formats/picture.h"
 #include "tools/formats/setup_file.h"
@@ -119,11 +120,12 @@ std::vector<ManifestLine> parseManifest(const std::string& text, const std::stri
         m.value = std::string(trim(line.substr(eq + 1)));
         size_t space = key.find(' ');
         m.key = std::string(key.substr(0, space));
-        if (!kKeys.count(m.key))
+        if (!kKeys.count(m.key) && !isIdentityKey(m.key))
             fail(file, lineNo,
                  "unknown key '" + m.key +
                      "' (known: menu, setup, setup-file, title-picture, main-picture, driver, "
-                     "music N, article N)");
+                     "music N, article N, root-title, window-title, imprint, closing-text, "
+                     "identity-file)");
         bool numbered = m.key == "music" || m.key == "article";
         if (numbered) {
             std::string_view n = space == std::string_view::npos ? "" : trim(key.substr(space));
@@ -306,6 +308,16 @@ void buildIssue(const fs::path& source, const fs::path& dest, const std::vector<
                            std::to_string(setup.words[6] & 0xFF) + ", but no 'music " +
                            std::to_string(setup.words[6] & 0xFF) + "' line gives it");
 
+    // The issue's own texts.
+    std::vector<IdentityKey> identityKeys;
+    for (const ManifestLine& m : lines)
+        if (isIdentityKey(m.key)) identityKeys.push_back({m.key, m.value, m.line});
+    auto locateFile = [&](const std::string& name, const std::string& l) {
+        return locate(baseDir, name, assets, l);
+    };
+    if (auto identity = buildIdentityFile(identityKeys, manifestName, locateFile, warnings))
+        out[kIdentityName] = scrambled(*identity);
+
     // Write, and take away issue files of an earlier build that this one no longer makes.
     fs::create_directories(dest);
     std::set<std::string> made;
@@ -315,7 +327,7 @@ void buildIssue(const fs::path& source, const fs::path& dest, const std::vector<
         bool issueFile = (name.starts_with("nk96_") && name.ends_with(".nkt")) ||
                          (name.starts_with("gedudel") && name.ends_with(".nkm")) ||
                          name == lower(kTitleName) || name == lower(kMainName) ||
-                         name == lower(kDriverName);
+                         name == lower(kDriverName) || name == lower(kIdentityName);
         if (entry.is_regular_file() && issueFile && !made.count(name)) fs::remove(entry.path());
     }
     for (const auto& [name, bytes] : out) writeFile(dest / name, bytes);
@@ -475,6 +487,11 @@ void unpackIssue(const fs::path& data, const fs::path& dest, bool force, Warning
             manifest += "music " + std::to_string(n) + " = " + file + "\n";
         }
     }
+
+    // The issue's own texts.
+    if (std::optional<Bytes> raw = take(kIdentityName))
+        manifest +=
+            unpackIdentityFile(unscrambled(*raw), dest, (data / kIdentityName).string(), warnings);
 
     for (const auto& [name, path] : files)
         if (!used.count(name))
