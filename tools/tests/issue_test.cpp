@@ -13,7 +13,9 @@
 #include <set>
 #include <utility>
 
+#include "platform/core/cp437.h"
 #include "platform/core/data_scramble.h"
+#include "platform/core/issue_identity.h"
 #include "tools/artgen/art_pictures.h"
 #include "tools/formats/issue_build.h"
 #include "tools/formats/menu_source.h"
@@ -175,6 +177,36 @@ TEST_F(SampleIssue, UnpackThenBuildGivesTheSameBytes) {
     // Refuses to write into sources that are there already.
     runTool("unpack " + data().string() + " " + src.string(), status);
     EXPECT_EQ(status, 1);
+}
+
+// The imprint box, the closing text and the Impressum article name one editorial office.
+TEST_F(SampleIssue, ImprintClosingTextAndImpressumNameOneOffice) {
+    platform::identity::IssueIdentity id;
+    ASSERT_EQ(platform::identity::parse(plain(data() / "ident96.nkt"), id), "");
+    ASSERT_TRUE(id.imprint && id.closingText && id.rootTitle && id.windowTitle);
+    std::string article;
+    {
+        Bytes b = readAll(sampleSources() / "artikel" / "impressum.txt");
+        article = platform::cp437::text(std::string(b.begin(), b.end()));
+    }
+    auto trimmed = [](std::string s) {
+        s.erase(0, s.find_first_not_of(' '));
+        s.erase(s.find_last_not_of(' ') + 1);
+        return s;
+    };
+    // Editor, street and town of the imprint (lines 5..7), the contact of the closing text
+    // (lines 17..19, "c/o" and the same three), and both in the article.
+    const auto& imprint = *id.imprint;
+    const auto& closing = *id.closingText;
+    EXPECT_EQ(trimmed(closing[16]), "c/o " + imprint[4]);
+    EXPECT_EQ(trimmed(closing[17]), imprint[5]);
+    EXPECT_EQ(trimmed(closing[18]), imprint[6]);
+    for (size_t k = 4; k <= 6; ++k)
+        EXPECT_NE(article.find(imprint[k]), std::string::npos)
+            << platform::cp437::toUtf8(imprint[k]) << " is not in the Impressum";
+    EXPECT_NE(article.find("c/o " + imprint[4]), std::string::npos);
+    std::string mail = trimmed(closing[19]).substr(std::string("Email:  ").size());
+    EXPECT_NE(article.find(mail), std::string::npos) << mail;
 }
 
 // The pictures drawn as PNG files by nk96-artgen and named in issue.txt, found with --assets,
