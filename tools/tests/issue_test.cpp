@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -177,6 +178,34 @@ TEST_F(SampleIssue, UnpackThenBuildGivesTheSameBytes) {
     // Refuses to write into sources that are there already.
     runTool("unpack " + data().string() + " " + src.string(), status);
     EXPECT_EQ(status, 1);
+}
+
+// Colour 10 is the mouse cursor's: the picture leaves it to the cursor, and its palette value
+// stands out on the surfaces the cursor crosses (contrast ratios as for text on a screen).
+TEST_F(SampleIssue, TheCursorColourStandsOutOnEverySurface) {
+    IndexedImage main = decodePcx16(plain(data() / "main96.nkg"), "main");
+    for (int y = 0; y < main.height; ++y)
+        for (int x = 0; x < main.width; ++x) ASSERT_NE(main.at(x, y), 10) << x << "," << y;
+    auto luminance = [&](int colour) {
+        double sum = 0;
+        const double weights[3] = {0.2126, 0.7152, 0.0722};
+        const Rgb& c = main.palette[static_cast<size_t>(colour)];
+        const uint8_t channels[3] = {c.r, c.g, c.b};
+        for (int k = 0; k < 3; ++k) {
+            double v = channels[k] / 255.0;
+            v = v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+            sum += weights[k] * v;
+        }
+        return sum;
+    };
+    auto contrast = [&](int a, int b) {
+        double la = luminance(a), lb = luminance(b);
+        return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+    };
+    // Panel backgrounds and sockets, black, the button band's left half, frame shadows.
+    for (int surface : {0, 1, 5, 8, 9, 11}) EXPECT_GE(contrast(10, surface), 4.5) << surface;
+    EXPECT_GE(contrast(10, 4), 2.5);  // the band's right half
+    EXPECT_GE(contrast(10, 7), 1.5);  // the grey frames, where the hue tells them apart
 }
 
 // The imprint box, the closing text and the Impressum article name one editorial office.
