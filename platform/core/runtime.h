@@ -37,6 +37,11 @@ class Runtime {
     virtual void addServiceHook(std::function<void()> hook) { (void)hook; }
     // A short message for the user outside the emulated screen (a window's title). UTF-8.
     virtual void notice(std::string_view utf8) { (void)utf8; }
+    // The title of the window that shows the screen (code page 437); no window, no title.
+    virtual void windowTitle(std::string_view cp437) { (void)cp437; }
+    // One line for the user on the host's standard error (code page 437), beside the emulated
+    // PC: a remark about the program's data that its own screen has no place for.
+    virtual void standardError(std::string_view cp437) { (void)cp437; }
 };
 
 // The clock of the running machine.
@@ -47,6 +52,13 @@ Runtime* setRuntime(Runtime* rt);
 // A device used while no machine is powered on is a programming error: the process reports it
 // and aborts, whichever device it is.
 [[noreturn]] void noDevice(const char* device);
+
+inline void setWindowTitle(std::string_view cp437) {
+    runtime().windowTitle(cp437);
+}
+inline void writeStandardError(std::string_view cp437) {
+    runtime().standardError(cp437);
+}
 
 // Any call that changes the machine's state marks work; polls without work in between are what
 // tells the machine that the program is idle.

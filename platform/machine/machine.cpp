@@ -1,8 +1,10 @@
 #include "platform/machine/machine.h"
 
 #include <algorithm>
+#include <iostream>
 
 #include "platform/console/crt_runtime.h"
+#include "platform/core/cp437.h"
 #include "platform/input/keyboard.h"
 #include "platform/input/mouse.h"
 #include "platform/machine/run_end.h"
@@ -34,6 +36,7 @@ PcOptions pcOptions(const Options& o, Host& host) {
 Machine::Machine(const Options& options, Host& host)
     : options_(options),
       host_(host),
+      errorStream_(&std::cerr),
       virtualClock_(!host.realTime()),
       realStart_(host.clock()),
       pc_(*this, pcOptions(options, host)) {
@@ -53,6 +56,14 @@ void Machine::addDeadlineSource(std::function<std::optional<Micros>()> next) {
 }
 void Machine::addServiceHook(std::function<void()> hook) {
     serviceHooks_.push_back(std::move(hook));
+}
+
+void Machine::windowTitle(std::string_view cp437) {
+    host_.setTitle(cp437::toUtf8(cp437));
+}
+
+void Machine::standardError(std::string_view cp437) {
+    *errorStream_ << cp437::toUtf8(cp437) << "\n";
 }
 
 void Machine::loadScript(std::vector<script::Step> steps) {

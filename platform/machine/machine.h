@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <iosfwd>
 #include <optional>
 #include <string>
 #include <vector>
@@ -32,6 +33,8 @@ class Machine final : public Runtime {
     void addDeadlineSource(std::function<std::optional<Micros>()> next) override;
     void addServiceHook(std::function<void()> hook) override;
     void notice(std::string_view utf8) override { host_.notice(utf8); }
+    void windowTitle(std::string_view cp437) override;
+    void standardError(std::string_view cp437) override;
 
     void loadScript(std::vector<script::Step> steps);
     // After the program has ended: a window keeps showing its last screen until a key, a click
@@ -43,6 +46,8 @@ class Machine final : public Runtime {
     void presentText();
     // Sends out what the program wrote and the run time or the host still hold back.
     void flushOutput();
+    // Where the program's lines for standard error go (std::cerr unless set).
+    void setErrorStream(std::ostream& err) { errorStream_ = &err; }
 
     Host& host() { return host_; }
     const Options& options() const { return options_; }
@@ -62,6 +67,7 @@ class Machine final : public Runtime {
 
     Options options_;
     Host& host_;
+    std::ostream* errorStream_;
     bool virtualClock_;
     Micros virtualNow_ = 0;
     Micros realStart_ = 0;
