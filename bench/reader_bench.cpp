@@ -130,7 +130,7 @@ void resetReader() {
 // ---- Frames ----
 
 void FrameCopy(benchmark::State& state) {
-    host::Frame from, to;
+    vga::Frame from, to;
     from.width = to.width = 640;
     from.height = to.height = 480;
     from.pixels.assign(640 * 480, 0xFF102030u);
@@ -149,7 +149,7 @@ void PlanarFrame(benchmark::State& state) {
     for (int k = 0; k < 4; ++k)
         for (uint8_t& b : a.plane(k)) b = static_cast<uint8_t>(rng());
     a.touch();
-    host::Frame frame;
+    vga::Frame frame;
     a.render(frame, 0);
     for (auto _ : state) {
         a.render(frame, 0);

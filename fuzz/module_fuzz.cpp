@@ -11,10 +11,10 @@
 namespace {
 
 // An audio device that plays at once whatever the player renders into a few buffers.
-class PullSink : public host::AudioSink {
+class PullSink : public sound::AudioSink {
   public:
     int sampleRate() const override { return 8000; }
-    bool open(host::AudioRender render) override {
+    bool open(sound::AudioRender render) override {
         render_ = std::move(render);
         return true;
     }
@@ -28,7 +28,7 @@ class PullSink : public host::AudioSink {
     }
 
   private:
-    host::AudioRender render_;
+    sound::AudioRender render_;
 };
 
 }  // namespace

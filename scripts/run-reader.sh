@@ -8,4 +8,4 @@ bash scripts/build.sh build
 nk96=$(find build -path build/issue -prune -o -type f -name nk96 -perm -u+x -print | head -n 1)
 [ -n "$nk96" ] && exec "$nk96" --drive-c build/issue "$@"
 echo "The reader is not built yet; the platform demo runs instead." >&2
-exec build/platform/demo/qt-demo "$@"
+exec build/demo/qt-demo "$@"

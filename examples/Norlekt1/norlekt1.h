@@ -2,7 +2,7 @@
 // Enter.
 #pragma once
 
-#include "platform/machine/machine.h"
+#include "platform/machine/program_runner.h"
 
 namespace norlekt1 {
 

@@ -2,7 +2,7 @@
 // user.
 #pragma once
 
-#include "platform/machine/machine.h"
+#include "platform/machine/program_runner.h"
 
 namespace norlekt2 {
 

@@ -1,9 +1,6 @@
 #include "examples/Norlekt3/norlekt3.h"
-#include "host/sdl/window_host.h"
-#include "host/terminal/terminal_host.h"
+#include "host/launcher/launcher.h"
 
 int main(int argc, char** argv) {
-    host::registerWindowHost();  // with --window
-    host::registerTerminalHost();
-    return platform::runProgram(argc, argv, norlekt3::kProgramm);
+    return host::launch(argc, argv, norlekt3::kProgramm);
 }

@@ -1,7 +1,7 @@
 // Norlekt3: the third lesson: as the second, but an empty name is answered with a joke.
 #pragma once
 
-#include "platform/machine/machine.h"
+#include "platform/machine/program_runner.h"
 
 namespace norlekt3 {
 

@@ -1,7 +1,7 @@
 // arith: writes the results of four fixed calculations, then a closing line.
 #pragma once
 
-#include "platform/machine/machine.h"
+#include "platform/machine/program_runner.h"
 
 namespace arith {
 

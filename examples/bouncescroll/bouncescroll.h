@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "platform/core/runtime.h"
-#include "platform/machine/machine.h"
+#include "platform/machine/program_runner.h"
 
 namespace bouncescroll {
 

@@ -1,7 +1,7 @@
 // calc: asks for two numbers and prints their sum, difference, product and quotient.
 #pragma once
 
-#include "platform/machine/machine.h"
+#include "platform/machine/program_runner.h"
 
 namespace calc {
 

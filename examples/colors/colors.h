@@ -1,7 +1,7 @@
 // colors: writes three lines, each in new foreground and background colours.
 #pragma once
 
-#include "platform/machine/machine.h"
+#include "platform/machine/program_runner.h"
 
 namespace colors {
 

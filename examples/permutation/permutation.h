@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "platform/core/pstring.h"
-#include "platform/machine/machine.h"
+#include "platform/machine/program_runner.h"
 
 namespace permutation {
 

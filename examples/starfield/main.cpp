@@ -1,7 +1,6 @@
 #include "examples/starfield/starfield.h"
-#include "host/sdl/window_host.h"
+#include "host/launcher/launcher.h"
 
 int main(int argc, char** argv) {
-    host::registerWindowHost();  // a graphics program: the window unless --headless
-    return platform::runProgram(argc, argv, starfield::kProgramm);
+    return host::launch(argc, argv, starfield::kProgramm);
 }

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "platform/core/runtime.h"
-#include "platform/machine/machine.h"
+#include "platform/machine/program_runner.h"
 
 namespace starfield {
 

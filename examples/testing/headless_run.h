@@ -9,7 +9,7 @@
 #include <string>
 
 #include "platform/console/tests/basic_bench.h"
-#include "platform/machine/machine.h"
+#include "platform/machine/program_runner.h"
 
 namespace examples::testing {
 

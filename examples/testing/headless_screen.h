@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/machine/machine.h"
+#include "platform/machine/program_runner.h"
 
 namespace examples::testing {
 

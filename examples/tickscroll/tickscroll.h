@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/machine/machine.h"
+#include "platform/machine/program_runner.h"
 
 namespace tickscroll {
 

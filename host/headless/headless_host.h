@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "host/Host.h"
+#include "host/host_interface.h"
 
 namespace host {
 

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "host/Host.h"
+#include "host/host_interface.h"
 
 namespace host::sdl {
 

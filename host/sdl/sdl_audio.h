@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "host/Host.h"
 #include "host/headless/wav_sink.h"
+#include "host/host_interface.h"
 
 namespace host::sdl {
 

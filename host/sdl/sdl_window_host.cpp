@@ -1,7 +1,10 @@
 #include "host/sdl/sdl_window_host.h"
 
+#include <signal.h>
+
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -23,9 +26,43 @@ constexpr Micros kPumpInterval = 1000;
 // Milliseconds between looks for events while waiting where no window system can wake us
 // (tests, benchmarks): events come only from other threads or signals there.
 constexpr Micros kLookInterval = 20;
+// How long a notice stays in the title.
+constexpr Micros kNoticeTime = 5'000'000;
 // The programs poll the button state: a click shorter than this (a touchpad's tap) is held down
 // this long, so that they see it.
 constexpr Micros kMinPress = 40'000;
+
+// Ctrl+C in the terminal, SIGTERM and SIGHUP switch the PC off as closing the window does, and
+// the program ends with 128 + the signal. A handler can only leave a note in static storage;
+// the next look for events takes it.
+volatile std::sig_atomic_t g_quitSignal = 0;
+constexpr int kQuitSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+void onQuitSignal(int sig) {
+    g_quitSignal = sig;
+}
+
+// Our handlers go in where nobody else has one (then SDL leaves the signals alone too).
+void catchQuitSignals() {
+    g_quitSignal = 0;
+    for (int sig : kQuitSignals) {
+        struct sigaction old {};
+        if (sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_DFL) {
+            struct sigaction sa {};
+            sa.sa_handler = onQuitSignal;
+            sigemptyset(&sa.sa_mask);
+            sigaction(sig, &sa, nullptr);
+        }
+    }
+}
+
+void releaseQuitSignals() {
+    for (int sig : kQuitSignals) {
+        struct sigaction old {};
+        if (sigaction(sig, nullptr, &old) == 0 && old.sa_handler == onQuitSignal)
+            std::signal(sig, SIG_DFL);
+    }
+}
 
 Micros steadyMicros() {
     return std::chrono::duration_cast<std::chrono::microseconds>(
@@ -43,6 +80,7 @@ std::unique_ptr<WindowHost> WindowHost::create(const platform::Options& options,
                                                const platform::ProgramInfo& info,
                                                std::string& error) {
     SDL_SetMainReady();
+    catchQuitSignals();
     // A program that waits at its menu for hours must not keep the screen saver away.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     // The click that brings the window to the front is a click for the program too.
@@ -59,6 +97,7 @@ std::unique_ptr<WindowHost> WindowHost::create(const platform::Options& options,
     }
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    h->title_ = kTitle;
     h->window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                   kMonitorWidth * scale, kMonitorHeight * scale, flags);
     if (!h->window_) {
@@ -114,6 +153,18 @@ WindowHost::~WindowHost() {
     }
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     SDL_Quit();
+    releaseQuitSignals();
+}
+
+void WindowHost::notice(std::string_view utf8) {
+    if (!window_) return;
+    SDL_SetWindowTitle(window_, (title_ + " \u2013 " + std::string(utf8)).c_str());
+    noticeUntil_ = std::max<Micros>(clock() + kNoticeTime, 1);
+}
+
+void WindowHost::setTitle(std::string_view utf8) {
+    title_ = utf8;
+    if (!noticeUntil_) SDL_SetWindowTitle(window_, title_.c_str());
 }
 
 Micros WindowHost::clock() {
@@ -128,7 +179,17 @@ void WindowHost::emit(const Event& e, std::vector<Event>& out) {
 }
 
 void WindowHost::pollEvents(std::vector<Event>& out) {
+    if (int sig = g_quitSignal) {
+        g_quitSignal = 0;
+        Event quit{Event::Type::Quit};
+        quit.signal = sig;
+        out.push_back(quit);
+    }
     Micros t = clock();
+    if (noticeUntil_ && t >= noticeUntil_) {
+        noticeUntil_ = 0;
+        SDL_SetWindowTitle(window_, title_.c_str());
+    }
     while (!held_.empty() && held_.front().due <= t) {
         out.push_back(held_.front().event);
         held_.pop_front();
@@ -157,7 +218,7 @@ void WindowHost::waitEvent(Micros timeout) {
     Micros end = clock() + timeout;
     for (;;) {
         SDL_PumpEvents();
-        if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return;
+        if (g_quitSignal || SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return;
         Micros left = end - clock();
         if (left <= 0) return;
         SDL_Delay(static_cast<Uint32>(std::min<Micros>((left + 999) / 1000, kLookInterval)));
@@ -434,25 +495,20 @@ std::vector<uint32_t> WindowHost::readWindow(int& width, int& height) {
     return pixels;
 }
 
-namespace {
+}  // namespace sdl
 
-std::unique_ptr<Host> makeForRun(const platform::Options& options,
-                                 const platform::ProgramInfo& info) {
+std::unique_ptr<Host> openWindowHost(const platform::Options& options,
+                                     const platform::ProgramInfo& info) {
+    using sdl::WindowHost;
     std::string error;
     auto h = WindowHost::create(options, info, error);
     if (!h) {
         std::fprintf(stderr, "%s: cannot open the window: %s\n", info.name, error.c_str());
         // Whatever SDL set up before the failure goes again.
         SDL_Quit();
+        sdl::releaseQuitSignals();
     }
     return h;
-}
-
-}  // namespace
-}  // namespace sdl
-
-void registerWindowHost() {
-    platform::setWindowHostFactory(&sdl::makeForRun);
 }
 
 }  // namespace host

@@ -4,8 +4,9 @@
 // The window ("Quelltakt 96") shows the monitor at 4:3 (graphics and text fill the same area),
 // by default at the largest whole scale that fits the desktop (--scale N chooses), sharp
 // pixels, black borders when the window's shape differs (resized, fullscreen). Alt+Enter
-// toggles fullscreen, F12 saves a screenshot into the current directory. Closing the window or
-// Ctrl+C in the terminal switches the PC off: the program ends at once with exit status 0.
+// toggles fullscreen, F12 saves a screenshot into the current directory. Closing the window
+// switches the PC off: the program ends at once with exit status 0; Ctrl+C in the terminal,
+// SIGTERM and SIGHUP do the same with 128 + the signal.
 #pragma once
 
 #include <SDL.h>
@@ -15,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "host/Host.h"
+#include "host/host_interface.h"
 #include "host/sdl/window_host.h"
-#include "platform/machine/machine.h"
+#include "platform/machine/program_runner.h"
 
 namespace host::sdl {
 
@@ -39,6 +40,10 @@ class WindowHost final : public Host {
     void present(const Frame& frame) override;
     Micros refreshPeriod() const override { return refreshPeriod_; }
     AudioSink& audio() override { return *audio_; }
+    // Shown after the title for a few seconds.
+    void notice(std::string_view utf8) override;
+    // Replaces the title "Quelltakt 96" the window opens with.
+    void setTitle(std::string_view utf8) override;
 
     // For tests and the curious: the window, the last frame presented, and the window's
     // picture as it is drawn now (0xAARRGGBB, drawable size).
@@ -59,6 +64,8 @@ class WindowHost final : public Host {
     void screenshot();
 
     std::string program_;
+    std::string title_;       // what the title says without a notice
+    Micros noticeUntil_ = 0;  // when a notice in the title goes again (0: none shown)
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;  // the frame, unscaled

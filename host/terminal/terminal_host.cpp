@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -20,8 +21,7 @@
 #include "host/terminal/terminal_codec.h"
 #include "platform/core/runtime.h"
 #include "platform/input/keyboard.h"
-#include "platform/machine/machine.h"
-#include "platform/vga/vga_adapter.h"
+#include "platform/machine/program_runner.h"
 
 namespace host {
 namespace terminal {
@@ -74,8 +74,9 @@ void notify(char c) {
     errno = saved;
 }
 
-void onQuitSignal(int) {
-    notify('Q');
+// The signal travels as its number, so that the program ends with 128 + it.
+void onQuitSignal(int sig) {
+    notify(static_cast<char>(sig));
 }
 void onResize(int) {
     notify('W');
@@ -176,7 +177,11 @@ class StreamHost : public Host {
     }
     virtual void take(std::string_view bytes, bool ended) = 0;
     virtual void signalled(char c, std::vector<Event>& out) {
-        if (c == 'Q') out.push_back(Event{Event::Type::Quit});
+        if (c == SIGINT || c == SIGTERM || c == SIGHUP) {
+            Event quit{Event::Type::Quit};
+            quit.signal = c;
+            out.push_back(quit);
+        }
     }
 
     // Keys go into the BIOS buffer only as far as it has room, so that nothing read from a
@@ -232,6 +237,8 @@ class PipeHost final : public StreamHost {
             writeAll(2, "cannot write the rest of the output\n");
     }
 
+    void flush() override { flushOut(); }
+
     void pollEvents(std::vector<Event>& out) override {
         flushOut();  // what the program wrote goes out at its next poll point
         StreamHost::pollEvents(out);
@@ -244,12 +251,9 @@ class PipeHost final : public StreamHost {
 
     bool takesTeletype() const override { return true; }
     void teletype(std::string_view bytes) override {
-        if (broken_) {  // the output is gone: what follows (the error report) goes to stderr
-            std::string s;
-            errTty_.write(bytes, s);
-            writeAll(2, s);
-            return;
-        }
+        // The output is gone; what follows is the error report, which the machine also puts
+        // on standard error.
+        if (broken_) return;
         tty_.write(bytes, out_);
         if (out_.size() >= kOutFlushAt) flushOut();
     }
@@ -291,7 +295,7 @@ class PipeHost final : public StreamHost {
     }
 
     Sink sink_;
-    Teletype tty_, errTty_;
+    Teletype tty_;
     std::string out_;
     std::string line_;
     bool broken_ = false;
@@ -335,14 +339,11 @@ class AnsiHost final : public StreamHost {
     }
 
     // The end of input ends the program, and the machine says so on stderr, which is this
-    // terminal too: show the last screen and leave it first, so the note lands below.
+    // terminal too: leave it first (the machine has shown the last screen), so the note lands
+    // below.
     bool inputEnded() const override {
         if (!StreamHost::inputEnded()) return false;
-        auto& self = const_cast<AnsiHost&>(*this);
-        vga::Adapter& a = vga::adapter();
-        if (a.mode() == vga::Mode::Text80x25)
-            self.presentText(a.text(), a.cursorRow(), a.cursorCol());
-        self.leave();
+        const_cast<AnsiHost&>(*this).leave();
         return true;
     }
     bool showsText() const override { return true; }
@@ -427,15 +428,6 @@ class AnsiHost final : public StreamHost {
     int cursorRow_ = 0, cursorCol_ = 0;
 };
 
-std::unique_ptr<Host> makeForRun(const platform::Options& options, const platform::ProgramInfo&) {
-    // With a script, the script is the input: standard input is not read.
-    int in = options.script.empty() ? STDIN_FILENO : -1;
-    const char* term = std::getenv("TERM");
-    bool dumb = term && std::strcmp(term, "dumb") == 0;
-    if (::isatty(STDOUT_FILENO) && !dumb) return makeAnsiHost(in, STDOUT_FILENO, true);
-    return makePipeHost(in, fdSink(STDOUT_FILENO), true);
-}
-
 }  // namespace
 
 std::unique_ptr<Host> makePipeHost(int inFd, Sink out, bool handleSignals) {
@@ -450,14 +442,6 @@ Sink fdSink(int fd) {
     return [fd](std::string_view s) { return writeAll(fd, s); };
 }
 
-namespace {
-int g_runInput = -1;
-Sink* g_runSink = nullptr;
-std::unique_ptr<Host> makeForPipeRun(const platform::Options&, const platform::ProgramInfo&) {
-    return makePipeHost(g_runInput, *g_runSink);
-}
-}  // namespace
-
 platform::RunResult runThroughPipe(const platform::ProgramInfo& info, std::string_view input,
                                    Sink out) {
     // The input lies in an unnamed temporary file: any size, and its end is the end of input.
@@ -466,15 +450,21 @@ platform::RunResult runThroughPipe(const platform::ProgramInfo& info, std::strin
     std::fwrite(input.data(), 1, input.size(), f);
     std::fflush(f);
     std::rewind(f);
-    g_runInput = ::fileno(f);
-    g_runSink = &out;
     platform::ProgramInfo console = info;
     console.console = true;
-    platform::setTerminalHostFactory(&makeForPipeRun);
-    platform::RunResult r = platform::runProgramForTest({}, console);
-    platform::setTerminalHostFactory(nullptr);
-    g_runSink = nullptr;
+    std::ostringstream outText, errText;
+    platform::RunResult r;
+    auto plan = platform::planRun({}, console, outText, errText);
+    if (auto* status = std::get_if<int>(&plan)) {
+        r.status = *status;
+    } else {
+        auto host = makePipeHost(::fileno(f), std::move(out));
+        r.status = platform::runOnHost(std::get<platform::RunPlan>(plan), console, *host, outText,
+                                       errText, false);
+    }
     std::fclose(f);
+    r.out = outText.str();
+    r.err = errText.str();
     return r;
 }
 
@@ -490,8 +480,14 @@ platform::RunResult runThroughPipe(const platform::ProgramInfo& info, std::strin
 
 }  // namespace terminal
 
-void registerTerminalHost() {
-    platform::setTerminalHostFactory(&terminal::makeForRun);
+std::unique_ptr<Host> openTerminalHost(const platform::Options& options) {
+    using namespace terminal;
+    // With a script, the script is the input: standard input is not read.
+    int in = options.script.empty() ? STDIN_FILENO : -1;
+    const char* term = std::getenv("TERM");
+    bool dumb = term && std::strcmp(term, "dumb") == 0;
+    if (::isatty(STDOUT_FILENO) && !dumb) return makeAnsiHost(in, STDOUT_FILENO, true);
+    return makePipeHost(in, fdSink(STDOUT_FILENO), true);
 }
 
 }  // namespace host

@@ -7,20 +7,22 @@
 // that are typed, each followed by Enter; a program that waits for input after the end of
 // standard input is ended with exit status 3.
 //
-// Ctrl+C (and SIGTERM, SIGHUP) ends the program as closing the window does: exit status 0.
+// Ctrl+C (and SIGTERM, SIGHUP) switches the PC off as closing the window does; the program ends
+// with 128 + the signal, the terminal restored.
 #pragma once
 
 #include <functional>
 #include <memory>
 #include <string_view>
 
-#include "host/Host.h"
-#include "platform/machine/machine.h"
+#include "host/host_interface.h"
+#include "platform/machine/program_runner.h"
 
 namespace host {
 
-// Makes console programs run in the terminal host; call before platform::runProgram.
-void registerTerminalHost();
+// The terminal host for a run: ANSI on a terminal, plain lines on a pipe or file; standard
+// input is the input unless a script is.
+std::unique_ptr<Host> openTerminalHost(const platform::Options& options);
 
 namespace terminal {
 

@@ -12,14 +12,19 @@
 #include "platform/core/cp437.h"
 #include "platform/dos/dos_system.h"
 #include "platform/input/keyboard.h"
-#include "platform/machine/machine.h"
 #include "platform/shell/command_interpreter.h"
 #include "platform/vga/vga_adapter.h"
 
 namespace basic {
 namespace {
 
-State g_state;
+State* g_state = nullptr;
+
+State& st() {
+    if (!g_state) [[unlikely]]
+        platform::noDevice("BASIC run time");
+    return *g_state;
+}
 
 // The text view: rows 1 to 24 (0-based 0..23). Row 25 belongs to nobody.
 constexpr int kViewBottom = 23;
@@ -62,11 +67,11 @@ void scrollView() {
     auto t = vga::adapter().text();
     std::copy(t.begin() + kColumns * 2, t.begin() + (kViewBottom + 1) * kColumns * 2, t.begin());
     for (int c = 0; c < kColumns; ++c) setCell(kViewBottom, c, ' ');
-    ++g_state.scrolls;
+    ++st().scrolls;
 }
 
 void newLine() {
-    g_state.pendingWrap = false;
+    st().pendingWrap = false;
     int r = row() + 1;
     if (r > kViewBottom) {
         scrollView();
@@ -76,10 +81,10 @@ void newLine() {
 }
 
 void putByte(uint8_t ch) {
-    if (g_state.pendingWrap) newLine();
+    if (st().pendingWrap) newLine();
     setCell(row(), col(), ch);
     if (col() + 1 >= kColumns)
-        g_state.pendingWrap = true;
+        st().pendingWrap = true;
     else
         setCursor(row(), col() + 1);
 }
@@ -122,11 +127,17 @@ float checked(float r, const Where& where) {
 }  // namespace
 
 State& state() {
-    return g_state;
+    return st();
 }
 
 void reset() {
-    g_state = State{};
+    st() = State{};
+}
+
+State* setState(State* s) {
+    State* prev = g_state;
+    g_state = s;
+    return prev;
 }
 
 int64_t tickIndex(platform::Micros t) {
@@ -139,7 +150,7 @@ platform::Micros tickTime(int64_t index) {
 
 void begin() {
     reset();
-    g_state.midnightOffset =
+    st().midnightOffset =
         secondsSinceMidnight() - static_cast<double>(platform::runtime().now()) / 1e6;
     if (textMode()) {
         setUpView();
@@ -150,17 +161,15 @@ void begin() {
     }
     // The clock interrupt of the emulated PC: counts ticks at every poll point, and lets an idle
     // machine's clock jump to the tick at which the timer event falls due.
-    if (auto* m = dynamic_cast<platform::Machine*>(&platform::runtime())) {
-        m->addServiceHook([] { countTicks(); });
-        m->addDeadlineSource([] { return nextTimerDeadline(); });
-    }
+    platform::runtime().addServiceHook([] { countTicks(); });
+    platform::runtime().addDeadlineSource([] { return nextTimerDeadline(); });
 }
 
 // --- Text screen ---
 
 void cls() {
     platform::work();
-    g_state.pendingWrap = false;
+    st().pendingWrap = false;
     if (!textMode()) {
         console::clrScr();
         return;
@@ -174,7 +183,7 @@ void locate(int r, int c, Where where) {
     if (r < 1 || r > kViewBottom + 1 || c < 1 || c > kColumns)
         platform::runError(kIllegalFunctionCall, where);
     platform::work();
-    g_state.pendingWrap = false;
+    st().pendingWrap = false;
     setCursor(r - 1, c - 1);
 }
 
@@ -290,11 +299,11 @@ std::string readEntry() {
     std::string entry;
     // Where the entry's first character goes, as a cell number of the screen; the view's
     // scrolling moves it up a row each time.
-    int start = g_state.pendingWrap ? (row() + 1) * kColumns : row() * kColumns + col();
-    uint32_t scrollsAtStart = g_state.scrolls;
+    int start = st().pendingWrap ? (row() + 1) * kColumns : row() * kColumns + col();
+    uint32_t scrollsAtStart = st().scrolls;
     auto cellOf = [&](size_t i) {
         return start + static_cast<int>(i) -
-               kColumns * static_cast<int>(g_state.scrolls - scrollsAtStart);
+               kColumns * static_cast<int>(st().scrolls - scrollsAtStart);
     };
     auto eraseLast = [&] {
         int cell = cellOf(entry.size() - 1);
@@ -303,7 +312,7 @@ std::string readEntry() {
         if (cell < 0) return;
         setCell(cell / kColumns, cell % kColumns, ' ');
         setCursor(cell / kColumns, cell % kColumns);
-        g_state.pendingWrap = false;
+        st().pendingWrap = false;
     };
     for (;;) {
         uint8_t c = keyboard::readKey();
@@ -419,14 +428,14 @@ std::string textOf(std::string_view e) {
 
 void onTimer(double seconds, void (*handler)(), Where where) {
     if (!(seconds > 0) || seconds > 86400) platform::runError(kIllegalFunctionCall, where);
-    TimerEvent& t = g_state.timer;
+    TimerEvent& t = st().timer;
     t.handler = handler;
     t.interval =
         std::max<uint32_t>(1, static_cast<uint32_t>(std::lround(seconds * kTicksPerSecond)));
 }
 
 void timerOn() {
-    TimerEvent& t = g_state.timer;
+    TimerEvent& t = st().timer;
     if (t.on) return;
     t.on = true;
     t.count = 0;
@@ -434,12 +443,12 @@ void timerOn() {
 }
 
 void timerOff() {
-    g_state.timer.on = false;
-    g_state.timer.pending = false;
+    st().timer.on = false;
+    st().timer.pending = false;
 }
 
 void countTicks() {
-    TimerEvent& t = g_state.timer;
+    TimerEvent& t = st().timer;
     if (!t.on || t.interval == 0) return;
     int64_t now = tickIndex(platform::runtime().now());
     if (now <= t.lastTick) return;
@@ -453,19 +462,19 @@ void countTicks() {
 
 void serveEvents() {
     countTicks();
-    TimerEvent& t = g_state.timer;
+    TimerEvent& t = st().timer;
     if (!t.on || !t.pending || t.running || !t.handler) return;
     t.pending = false;
     t.running = true;
     struct Leave {
-        ~Leave() { g_state.timer.running = false; }
+        ~Leave() { st().timer.running = false; }
     } leave;
     platform::work();
     t.handler();
 }
 
 std::optional<platform::Micros> nextTimerDeadline() {
-    const TimerEvent& t = g_state.timer;
+    const TimerEvent& t = st().timer;
     if (!t.on || t.pending || t.interval == 0) return std::nullopt;
     return tickTime(t.lastTick + (t.interval - t.count));
 }
@@ -474,7 +483,7 @@ std::optional<platform::Micros> nextTimerDeadline() {
 
 void screen(int mode, Where where) {
     if (mode != 0 && mode != 12) platform::runError(kIllegalFunctionCall, where);
-    g_state.pendingWrap = false;
+    st().pendingWrap = false;
     console::setVideoMode(mode == 12 ? 0x12 : 0x03);
     if (mode == 0) {
         setUpView();
@@ -497,29 +506,28 @@ void pset(int x, int y, int colour, Where where) {
 }
 
 double timer() {
-    double t = std::fmod(
-        g_state.midnightOffset + static_cast<double>(platform::runtime().now()) / 1e6, 86400.0);
+    double t = std::fmod(st().midnightOffset + static_cast<double>(platform::runtime().now()) / 1e6,
+                         86400.0);
     if (t < 0) t += 86400.0;
     return std::floor(t * kTicksPerSecond) / kTicksPerSecond;
 }
 
 void randomize(double seed) {
     uint64_t bits = std::bit_cast<uint64_t>(seed);
-    g_state.rndSeed = static_cast<uint32_t>((bits ^ bits >> 24 ^ bits >> 48) & 0xFFFFFF);
+    st().rndSeed = static_cast<uint32_t>((bits ^ bits >> 24 ^ bits >> 48) & 0xFFFFFF);
 }
 
 float rnd() {
     // The 24-bit linear congruential generator of the BASIC family.
-    g_state.rndSeed =
-        static_cast<uint32_t>((uint64_t{g_state.rndSeed} * 0xFD43FD + 0xC39EC3) & 0xFFFFFF);
-    return static_cast<float>(g_state.rndSeed) / 16777216.0f;
+    st().rndSeed = static_cast<uint32_t>((uint64_t{st().rndSeed} * 0xFD43FD + 0xC39EC3) & 0xFFFFFF);
+    return static_cast<float>(st().rndSeed) / 16777216.0f;
 }
 
 void pace(platform::Micros minimum) {
     platform::Runtime& rt = platform::runtime();
     platform::Micros now = rt.now();
-    g_state.paceDue = std::max(g_state.paceDue, now) + minimum;
-    if (g_state.paceDue - now >= kPaceChunk) rt.delay(g_state.paceDue - now);
+    st().paceDue = std::max(st().paceDue, now) + minimum;
+    if (st().paceDue - now >= kPaceChunk) rt.delay(st().paceDue - now);
 }
 
 // --- The command interpreter ---

@@ -59,7 +59,9 @@ struct State {
 };
 
 State& state();
-void reset();
+void reset();  // the run time's start state (begin does it)
+// The machine's power switch for the run time (platform::Pc); returns the previous one.
+State* setState(State* s);
 
 // Start-up: the text view of rows 1 to 24, the cursor kept where the program found it (a
 // cursor on row 25 moves into the view, which scrolls once), the colours kept, the timer

@@ -11,7 +11,13 @@
 namespace console {
 namespace {
 
-State g_state;
+State* g_state = nullptr;
+
+State& st() {
+    if (!g_state) [[unlikely]]
+        platform::noDevice("console");
+    return *g_state;
+}
 
 bool textMode() {
     return vga::adapter().mode() == vga::Mode::Text80x25;
@@ -43,7 +49,7 @@ void drawGlyph(int row, int col, uint8_t ch, uint8_t attr) {
         a.touch();
         return;
     }
-    if (g_state.directVideo) return;  // text memory is not what a graphics screen shows
+    if (st().directVideo) return;  // text memory is not what a graphics screen shows
     // The BIOS draws the 8x16 glyph in the foreground colour on colour 0.
     const uint8_t* glyph = vga::fonts::glyph8x16(ch).data();
     uint8_t fg = attr & 0x0F;
@@ -63,7 +69,7 @@ void drawGlyph(int row, int col, uint8_t ch, uint8_t attr) {
 
 void scrollUp() {
     vga::Adapter& a = vga::adapter();
-    State& s = g_state;
+    State& s = st();
     int bottom = std::min(s.winBottom, screenRows() - 1);
     if (textMode()) {
         auto t = a.text();
@@ -103,7 +109,7 @@ void scrollUp() {
 
 void lineFeed() {
     int row = curRow() + 1;
-    int bottom = std::min(g_state.winBottom, screenRows() - 1);
+    int bottom = std::min(st().winBottom, screenRows() - 1);
     if (row > bottom) {
         scrollUp();
         row = bottom;
@@ -112,7 +118,7 @@ void lineFeed() {
 }
 
 void put(uint8_t ch) {
-    State& s = g_state;
+    State& s = st();
     switch (ch) {
         case 7:
             return;  // the bell
@@ -140,24 +146,26 @@ void put(uint8_t ch) {
 }  // namespace
 
 State& state() {
-    return g_state;
+    return st();
 }
-void reset() {
-    g_state = State{};
+State* setState(State* s) {
+    State* prev = g_state;
+    g_state = s;
+    return prev;
 }
 
 void setVideoMode(uint8_t mode) {
     platform::work();
     vga::adapter().setMode(mode == 0x12 ? vga::Mode::Planar16 : vga::Mode::Text80x25);
-    g_state.winLeft = 0;
-    g_state.winTop = 0;
-    g_state.winRight = 79;
-    g_state.winBottom = 24;
+    st().winLeft = 0;
+    st().winTop = 0;
+    st().winRight = 79;
+    st().winBottom = 24;
 }
 
 void clrScr() {
     platform::work();
-    State& s = g_state;
+    State& s = st();
     if (textMode()) {
         auto t = vga::adapter().text();
         for (int r = s.winTop; r <= s.winBottom; ++r)
@@ -175,36 +183,36 @@ void clrScr() {
 }
 
 void gotoXY(int col, int row) {
-    State& s = g_state;
+    State& s = st();
     int c = s.winLeft + col - 1, r = s.winTop + row - 1;
     if (c < s.winLeft || c > s.winRight || r < s.winTop || r > s.winBottom) return;
     setCur(r, c);
 }
 
 int whereX() {
-    return curCol() - g_state.winLeft + 1;
+    return curCol() - st().winLeft + 1;
 }
 int whereY() {
-    return curRow() - g_state.winTop + 1;
+    return curRow() - st().winTop + 1;
 }
 
 void textColor(uint8_t colour) {
-    uint8_t& a = g_state.textAttr;
+    uint8_t& a = st().textAttr;
     a = static_cast<uint8_t>((a & 0x70) | (colour & 0x0F) | ((colour & 0xF0) ? 0x80 : 0));
 }
 
 void textBackground(uint8_t colour) {
-    uint8_t& a = g_state.textAttr;
+    uint8_t& a = st().textAttr;
     a = static_cast<uint8_t>((a & 0x8F) | ((colour << 4) & 0x70));
 }
 
 void setWindow(int left, int top, int right, int bottom) {
     if (left < 1 || top < 1 || right > 80 || bottom > 25 || left > right || top > bottom) return;
-    g_state.winLeft = left - 1;
-    g_state.winTop = top - 1;
-    g_state.winRight = right - 1;
-    g_state.winBottom = bottom - 1;
-    setCur(g_state.winTop, g_state.winLeft);
+    st().winLeft = left - 1;
+    st().winTop = top - 1;
+    st().winRight = right - 1;
+    st().winBottom = bottom - 1;
+    setCur(st().winTop, st().winLeft);
 }
 
 void write(std::string_view bytes) {

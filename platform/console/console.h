@@ -21,7 +21,8 @@ struct State {
 };
 
 State& state();
-void reset();  // back to the start state (tests, new program)
+// The machine's power switch for the console (platform::Pc); returns the previous one.
+State* setState(State* s);
 
 // BIOS mode set (interrupt 10h, AH = 0): 3 = 80x25 text, 0x12 = 640x480x16. Clears the screen.
 void setVideoMode(uint8_t mode);

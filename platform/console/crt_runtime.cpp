@@ -13,8 +13,8 @@
 namespace crt {
 namespace {
 
-using detail::g_out;
 using detail::kBufferSize;
+using detail::out;
 
 bool isControl(uint8_t c) {
     return c == 7 || c == 8 || c == 10 || c == 13;
@@ -156,15 +156,15 @@ class ScreenWriter {
 void put(std::string_view s) {
     size_t at = 0;
     while (at < s.size()) {
-        if (g_out.used == kBufferSize) {
+        if (out().used == kBufferSize) {
             flush();
             // A long stream of output is a chance for the host to show it and take a Ctrl+C.
             platform::runtime().poll(platform::PollKind::Other);
         }
-        size_t n = std::min(s.size() - at, kBufferSize - g_out.used);
-        std::memcpy(g_out.bytes.data() + g_out.used, s.data() + at, n);
-        g_out.used += n;
-        g_out.controls = true;  // not worth a look here: this is not the path of long output
+        size_t n = std::min(s.size() - at, kBufferSize - out().used);
+        std::memcpy(out().bytes.data() + out().used, s.data() + at, n);
+        out().used += n;
+        out().controls = true;  // not worth a look here: this is not the path of long output
         at += n;
     }
 }
@@ -172,8 +172,8 @@ void put(std::string_view s) {
 }  // namespace
 
 void init() {
-    g_out.used = 0;
-    g_out.controls = false;
+    out().used = 0;
+    out().controls = false;
 }
 
 void done() {
@@ -181,11 +181,11 @@ void done() {
 }
 
 void flush() {
-    if (g_out.used == 0) return;
-    std::string_view chunk(g_out.bytes.data(), g_out.used);
-    bool controls = g_out.controls;
-    g_out.used = 0;  // a host that fails to take the output must not see it again
-    g_out.controls = false;
+    if (out().used == 0) return;
+    std::string_view chunk(out().bytes.data(), out().used);
+    bool controls = out().controls;
+    out().used = 0;  // a host that fails to take the output must not see it again
+    out().controls = false;
     platform::work();
     ScreenWriter screen;
     if (!screen.usable()) {
@@ -257,6 +257,12 @@ void readLn() {
 void rangeError(platform::SourceLocation where) {
     flush();
     platform::runError(201, where);
+}
+
+detail::Output* setOutput(detail::Output* o) {
+    detail::Output* prev = detail::g_out;
+    detail::g_out = o;
+    return prev;
 }
 
 }  // namespace crt

@@ -56,6 +56,12 @@ void readLn();
 void flush();
 
 namespace detail {
+struct Output;
+}
+// The machine's power switch for the output buffer (platform::Pc); returns the previous one.
+detail::Output* setOutput(detail::Output* o);
+
+namespace detail {
 // Output waits here until the program reads, the buffer fills or the program ends: a program
 // that writes millions of short fields then costs one pass over the screen per buffer instead
 // of one per character, and (inline below) no call per field.
@@ -67,21 +73,26 @@ struct Output {
     // it as one run of characters without looking at each.
     bool controls = false;
 };
-inline Output g_out;
+inline Output* g_out = nullptr;
+inline Output& out() {
+    if (!g_out) [[unlikely]]
+        platform::noDevice("CRT run time");
+    return *g_out;
+}
 }  // namespace detail
 
 void writeField(const platform::PString& s, int width);  // the general case of write(s, width)
 
 inline void write(const platform::PString& s, int width) {
-    using detail::g_out;
+    detail::Output& o = detail::out();
     // A short field goes straight into the buffer with copies of a fixed size (the bytes past
     // the field are overwritten by what follows).
-    if (width > 16 || s.size() > 16 || g_out.used + 32 > detail::kBufferSize ||
+    if (width > 16 || s.size() > 16 || o.used + 32 > detail::kBufferSize ||
         std::endian::native != std::endian::little) {
         writeField(s, width);
         return;
     }
-    char* to = g_out.bytes.data() + g_out.used;
+    char* to = o.bytes.data() + o.used;
     std::memset(to, ' ', 16);
     int pad = std::max(width - s.size(), 0);
     // The string is read as the two words at its start, so that one just built by 8-byte
@@ -98,8 +109,8 @@ inline void write(const platform::PString& s, int width) {
     uint64_t keep0 = n >= 8 ? ~0ull : (1ull << (8 * n)) - 1;
     uint64_t keep1 = n <= 8 ? 0 : n >= 16 ? ~0ull : (1ull << (8 * (n - 8))) - 1;
     if ((((c0 - k01 * 14) & ~c0 & k80) & keep0) | (((c1 - k01 * 14) & ~c1 & k80) & keep1))
-        g_out.controls = true;
-    g_out.used += static_cast<size_t>(pad) + n;
+        o.controls = true;
+    o.used += static_cast<size_t>(pad) + n;
 }
 
 // Range checking: a value outside lo..hi ends the program with run-time error 201.

@@ -10,11 +10,15 @@ Runtime* g_runtime = nullptr;
 }
 
 Runtime& runtime() {
-    if (!g_runtime) {
-        static ManualRuntime fallback;  // device code used outside a machine (tools)
-        return fallback;
-    }
+    if (!g_runtime) [[unlikely]]
+        noDevice("clock");
     return *g_runtime;
+}
+
+void noDevice(const char* device) {
+    std::fprintf(stderr, "internal error: the %s was used while no machine is powered on\n",
+                 device);
+    std::abort();
 }
 
 Runtime* setRuntime(Runtime* rt) {

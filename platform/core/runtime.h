@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string_view>
 
 namespace platform {
@@ -28,11 +30,35 @@ class Runtime {
     virtual void waitForInput() = 0;
     // Everything the program writes to the console, as it writes it (pipes take this stream).
     virtual void consoleOutput(std::string_view bytes) { (void)bytes; }
+    // Sources of deadlines the clock jumps to when the program idles (the timer ticks of the
+    // examples' run time), and work to do at every poll point. A clock without poll points of
+    // its own (a unit test's) keeps none.
+    virtual void addDeadlineSource(std::function<std::optional<Micros>()> next) { (void)next; }
+    virtual void addServiceHook(std::function<void()> hook) { (void)hook; }
+    // A short message for the user outside the emulated screen (a window's title). UTF-8.
+    virtual void notice(std::string_view utf8) { (void)utf8; }
+    // The title of the window that shows the screen (code page 437); no window, no title.
+    virtual void windowTitle(std::string_view cp437) { (void)cp437; }
+    // One line for the user on the host's standard error (code page 437), beside the emulated
+    // PC: a remark about the program's data that its own screen has no place for.
+    virtual void standardError(std::string_view cp437) { (void)cp437; }
 };
 
-// The runtime of the running machine. Tests may install their own.
+// The clock of the running machine.
 Runtime& runtime();
-Runtime* setRuntime(Runtime* rt);  // returns the previous one
+// Used by the machine when it powers on and off; returns the previous one.
+Runtime* setRuntime(Runtime* rt);
+
+// A device used while no machine is powered on is a programming error: the process reports it
+// and aborts, whichever device it is.
+[[noreturn]] void noDevice(const char* device);
+
+inline void setWindowTitle(std::string_view cp437) {
+    runtime().windowTitle(cp437);
+}
+inline void writeStandardError(std::string_view cp437) {
+    runtime().standardError(cp437);
+}
 
 // Any call that changes the machine's state marks work; polls without work in between are what
 // tells the machine that the program is idle.
@@ -96,16 +122,6 @@ class ManualRuntime : public Runtime {
 
   private:
     Micros now_ = 0;
-};
-
-// Installs a runtime for the lifetime of the guard (tests).
-class ScopedRuntime {
-  public:
-    explicit ScopedRuntime(Runtime& rt) : prev_(setRuntime(&rt)) {}
-    ~ScopedRuntime() { setRuntime(prev_); }
-
-  private:
-    Runtime* prev_;
 };
 
 }  // namespace platform

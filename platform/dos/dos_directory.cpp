@@ -62,7 +62,7 @@ uint16_t findFirst(std::string_view pattern, uint8_t attributes, Search& search,
     if (p.error) return p.error;
     if (p.device != Device::None || p.leaf.empty()) return kErrNoMoreFiles;
     const fs::path& root = system().driveFolder();
-    std::vector<fs::directory_entry> listing;
+    std::vector<std::pair<FolderEntry, fs::path>> listing;
     if (uint16_t e = system().listDirectory(p.dirs, listing)) return e;
     bool wantDirs = attributes & kAttrDirectory;
     bool wantHidden = attributes & kAttrHidden;
@@ -73,14 +73,18 @@ uint16_t findFirst(std::string_view pattern, uint8_t attributes, Search& search,
             search.matches.push_back({dots, 0, kAttrDirectory, 0, 0});
     }
     std::vector<DirEntry> found;
-    for (auto it = listing.begin(); it != listing.end(); ++it) {
+    for (const auto& [f, host] : listing) {
         DirEntry d;
-        if (!hostNameToDos(it->path().filename(), d.name) || !isValidName(d.name)) continue;
-        if (!wildcardMatch(p.leaf, d.name) || !staysOnDrive(root, it->path())) continue;
-        std::error_code e2;
-        bool isDir = it->is_directory(e2);
+        d.name = f.name;
+        if (!wildcardMatch(p.leaf, d.name) || !staysOnDrive(root, host)) continue;
+        std::error_code ec;
+        fs::directory_entry e(host, ec);
+        fs::file_status status = e.status(ec);
+        if (ec) continue;
+        bool isDir = fs::is_directory(status);
+        if (!isDir && !fs::is_regular_file(status)) continue;  // DOS knows files and folders only
         if (isDir && !wantDirs) continue;
-        if (d.name[0] == '.') {
+        if (f.host.native()[0] == '.') {
             if (!wantHidden) continue;
             d.attributes |= kAttrHidden;
         }
@@ -88,13 +92,12 @@ uint16_t findFirst(std::string_view pattern, uint8_t attributes, Search& search,
             d.attributes |= kAttrDirectory;
         } else {
             d.attributes |= kAttrArchive;
-            uintmax_t size = it->file_size(e2);
-            d.size = e2 ? 0 : static_cast<uint32_t>(std::min<uintmax_t>(size, 0xFFFFFFFFu));
+            uintmax_t size = e.file_size(ec);
+            d.size = ec ? 0 : static_cast<uint32_t>(std::min<uintmax_t>(size, 0xFFFFFFFFu));
         }
-        auto perms = it->status(e2).permissions();
-        if (!e2 && (perms & fs::perms::owner_write) == fs::perms::none)
+        if ((status.permissions() & fs::perms::owner_write) == fs::perms::none)
             d.attributes |= kAttrReadOnly;
-        stamp(*it, d);
+        stamp(e, d);
         found.push_back(std::move(d));
     }
     std::sort(found.begin(), found.end(), [](const DirEntry& a, const DirEntry& b) {

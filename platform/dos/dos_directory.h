@@ -16,7 +16,7 @@ constexpr uint8_t kAttrDirectory = 0x10;
 constexpr uint8_t kAttrArchive = 0x20;
 
 struct DirEntry {
-    std::string name;  // code page 437, as the host folder spells it
+    std::string name;  // code page 437: the host's 8.3 name as it spells it, or its alias
     uint32_t size = 0;
     uint8_t attributes = 0;
     uint16_t date = 0;  // DOS packed: (year - 1980) << 9 | month << 5 | day
@@ -29,8 +29,9 @@ struct Search {
 };
 
 // Finds the entries of a directory that match the final component of `pattern` ("?" and "*"
-// as in DOS, without regard to case). Directories and hidden entries are included only when
-// `attributes` asks for them. Entries come in name order. Errors: 3 when the directory does
+// as in DOS, without regard to case), by the names DOS sees (see listFolder). Directories and
+// hidden entries are included only when `attributes` asks for them; what is neither a file nor
+// a directory is never listed. Entries come in name order. Errors: 3 when the directory does
 // not exist, 18 when nothing matches (and at the end, from findNext).
 uint16_t findFirst(std::string_view pattern, uint8_t attributes, Search& search, DirEntry& entry);
 uint16_t findNext(Search& search, DirEntry& entry);

@@ -70,23 +70,43 @@ bool isSymlink(const fs::path& p) {
     return fs::is_symlink(fs::symlink_status(p, ec));
 }
 
-// The entry of `dir` whose DOS name equals `name` without regard to case (the exact host name
-// first), or empty.
-fs::path findInDir(const fs::path& dir, const fs::path& name) {
-    std::error_code ec;
-    if (fs::symlink_status(dir / name, ec).type() != fs::file_type::not_found && !ec)
-        return dir / name;
-    std::string want;
-    if (!hostNameToDos(name, want)) return {};
-    want = upperCase(want);
-    fs::path found;
-    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-        std::string dosName;
-        fs::path n = it->path().filename();
-        if (!hostNameToDos(n, dosName) || upperCase(dosName) != want) continue;
-        if (found.empty() || n.native() < found.filename().native()) found = it->path();
+fs::path pathFromDos(std::string_view bytes) {
+    std::string utf8 = platform::cp437::toUtf8(bytes);
+    return fs::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
+// The overlay's own files (the record of deleted files, copies under way).
+bool ownName(const fs::path& name) {
+    return name.native().starts_with('[');
+}
+
+// A record line: the path with backslashes and line ends escaped.
+std::string escaped(const std::string& path) {
+    std::string out;
+    for (char c : path) {
+        if (c == '\\')
+            out += "\\\\";
+        else if (c == '\n')
+            out += "\\n";
+        else if (c == '\r')
+            out += "\\r";
+        else
+            out += c;
     }
-    return found;
+    return out;
+}
+
+std::string unescaped(const std::string& line) {
+    std::string out;
+    for (size_t i = 0; i < line.size(); ++i) {
+        if (line[i] != '\\' || i + 1 == line.size()) {
+            out += line[i];
+            continue;
+        }
+        char c = line[++i];
+        out += c == 'n' ? '\n' : c == 'r' ? '\r' : c;
+    }
+    return out;
 }
 
 // Copies the regular file `from` to `to` (which must not exist) through a temporary name in
@@ -173,9 +193,13 @@ WritesFolder writesFolderFor(const fs::path& driveFolder, const fs::path& chosen
         w.path.clear();  // the drive folder itself: writes go straight into it
         return w;
     }
+    std::error_code ec;
     if (within(drive, w.path) || within(w.path, drive)) {
         w.error = "the folder for drive C:'s writes (" + w.path.string() + ") and the drive " +
                   "folder (" + drive.string() + ") must not lie in each other";
+        w.path.clear();
+    } else if (fs::exists(w.path, ec) && !fs::is_directory(w.path, ec)) {
+        w.error = "the folder for drive C:'s writes (" + w.path.string() + ") is a file";
         w.path.clear();
     }
     return w;
@@ -184,35 +208,17 @@ WritesFolder writesFolderFor(const fs::path& driveFolder, const fs::path& chosen
 Overlay::Overlay(fs::path base, fs::path upper) : base_(std::move(base)), upper_(std::move(upper)) {
     std::ifstream in(upper_ / kRecordName, std::ios::binary);
     std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        // A line that is no DOS path in UTF-8 cannot name a file of the drive: it is skipped.
-        if (auto key = platform::cp437::fromUtf8(line); key && !key->empty())
-            deleted_.insert(upperCase(*key));
-    }
+    while (std::getline(in, line))
+        if (!line.empty()) deleted_.insert(unescaped(line));
 }
 
 bool Overlay::inBase(const fs::path& host) const {
     return within(base_, host);
 }
 
-bool Overlay::ownEntry(const fs::path& host) const {
-    return host.filename().string().starts_with('[');
-}
-
-std::string Overlay::keyOf(const fs::path& baseEntry) const {
-    std::string key;
-    for (const fs::path& comp : baseEntry.lexically_relative(base_)) {
-        std::string dosName;
-        if (!hostNameToDos(comp, dosName)) dosName = comp.string();
-        if (!key.empty()) key += '\\';
-        key += upperCase(dosName);
-    }
-    return key;
-}
-
 bool Overlay::deleted(const fs::path& baseEntry) const {
-    return !deleted_.empty() && deleted_.count(keyOf(baseEntry)) > 0;
+    return !deleted_.empty() &&
+           deleted_.count(baseEntry.lexically_relative(base_).generic_string());
 }
 
 uint16_t Overlay::saveRecord() const {
@@ -221,7 +227,7 @@ uint16_t Overlay::saveRecord() const {
     fs::path tmp = upper_ / kRecordNew;
     {
         std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        for (const std::string& key : deleted_) out << platform::cp437::toUtf8(key) << '\n';
+        for (const std::string& path : deleted_) out << escaped(path) << '\n';
         out.flush();
         if (!out) return kErrWriteFault;
     }
@@ -230,9 +236,10 @@ uint16_t Overlay::saveRecord() const {
 }
 
 uint16_t Overlay::markDeleted(const fs::path& baseEntry) {
-    if (!deleted_.insert(keyOf(baseEntry)).second) return kOk;
+    std::string path = baseEntry.lexically_relative(base_).generic_string();
+    if (!deleted_.insert(path).second) return kOk;
     uint16_t e = saveRecord();
-    if (e) deleted_.erase(keyOf(baseEntry));
+    if (e) deleted_.erase(path);
     return e;
 }
 
@@ -241,14 +248,12 @@ uint16_t Overlay::makeUpperDir(const fs::path& rel, fs::path& out) {
     fs::create_directories(upper_, ec);
     if (!fs::is_directory(upper_, ec)) return kErrAccessDenied;
     fs::path dir = upper_;
-    for (const fs::path& comp : rel) {
-        if (comp.empty() || comp == ".") continue;
-        fs::path next = findInDir(dir, comp);
-        if (next.empty()) {
-            next = dir / comp;
-            if (::mkdir(next.c_str(), 0777) != 0 && errno != EEXIST)
-                return errorOf(errno, kErrAccessDenied);
-        }
+    for (const fs::path& name : rel) {
+        if (name.empty() || name == ".") continue;
+        if (name == ".." || ownName(name)) return kErrAccessDenied;
+        fs::path next = dir / name;
+        if (::mkdir(next.c_str(), 0777) != 0 && errno != EEXIST)
+            return errorOf(errno, kErrAccessDenied);
         // The overlay makes no links: one found here was put there from outside.
         if (isSymlink(next)) return kErrAccessDenied;
         if (!fs::is_directory(next, ec)) return kErrPathNotFound;
@@ -258,32 +263,111 @@ uint16_t Overlay::makeUpperDir(const fs::path& rel, fs::path& out) {
     return kOk;
 }
 
+Overlay::Names Overlay::names(const Dir& d) const {
+    Names n;
+    std::error_code ec;
+    if (!d.upper.empty())
+        for (fs::directory_iterator it(d.upper, ec), end; !ec && it != end; it.increment(ec)) {
+            fs::path name = it->path().filename();
+            if (ownName(name) || isSymlink(it->path())) continue;
+            n.inUpper.insert(name);
+            n.all.push_back(name);
+        }
+    ec.clear();
+    if (!d.base.empty())
+        for (fs::directory_iterator it(d.base, ec), end; !ec && it != end; it.increment(ec)) {
+            fs::path name = it->path().filename();
+            if (n.inUpper.count(name) || deleted(it->path())) continue;
+            n.all.push_back(name);
+        }
+    return n;
+}
+
+fs::path Overlay::find(const Dir& d, const std::string& comp) const {
+    Names n = names(d);
+    fs::path exact = pathFromDos(comp);
+    for (const fs::path& name : n.all)
+        if (name == exact) return name;
+    std::string want = upperCase(comp);
+    fs::path found;
+    for (const fs::path& name : n.all) {
+        std::string dosName;
+        if (!hostNameToDos(name, dosName) || upperCase(dosName) != want) continue;
+        if (found.empty() || name.native() < found.native()) found = name;
+    }
+    if (!found.empty() || comp.find('~') == std::string::npos) return found;  // aliases have "~"
+    for (const FolderEntry& e : folderEntries(std::move(n.all)))
+        if (e.name == want) return e.host;
+    return {};
+}
+
+uint16_t Overlay::walk(const std::vector<std::string>& dirs, Dir& d, fs::path& rel) const {
+    std::error_code ec;
+    d = Dir{fs::is_directory(upper_, ec) ? upper_ : fs::path(), base_};
+    rel.clear();
+    for (const std::string& comp : dirs) {
+        fs::path name = find(d, comp);
+        if (name.empty()) return kErrPathNotFound;
+        Dir next;
+        if (!d.upper.empty() && !isSymlink(d.upper / name) && fs::is_directory(d.upper / name, ec))
+            next.upper = d.upper / name;
+        if (!d.base.empty() &&
+            fs::symlink_status(d.base / name, ec).type() != fs::file_type::not_found) {
+            if (!staysOnDrive(base_, d.base / name)) {
+                if (next.upper.empty()) return kErrAccessDenied;
+            } else if (fs::is_directory(d.base / name, ec)) {
+                next.base = d.base / name;
+            }
+        }
+        if (next.upper.empty() && next.base.empty()) return kErrPathNotFound;
+        d = next;
+        rel /= name;
+    }
+    return kOk;
+}
+
 ResolvedName Overlay::resolve(std::string_view dosName, NameUse use) const {
+    ResolvedName r;
     ParsedName p = parseName(dosName, use);
-    ResolvedName up;
-    if (p.error) {
-        up.error = p.error;
-        return up;
+    Dir d;
+    fs::path rel;
+    r.error = p.error ? p.error : walk(p.dirs, d, rel);
+    if (r.error) return r;
+    r.device = p.device;
+    if (p.device != Device::None) return r;
+    if (p.leaf.empty()) {
+        r.host = d.upper.empty() ? d.base : d.upper;
+        r.exists = true;
+        r.isDirectory = true;
+        return r;
+    }
+    fs::path name = find(d, p.leaf);
+    if (name.empty()) {
+        r.host = upper_ / rel / pathFromDos(p.leaf);  // made by prepareCreate
+        return r;
     }
     std::error_code ec;
-    up.error = kErrPathNotFound;
-    if (fs::is_directory(upper_, ec)) up = resolveName(upper_, dosName, use);
-    if (!up.error && up.exists && ownEntry(up.host)) up.error = kErrAccessDenied;
-    if (up.error == kErrAccessDenied) return up;
-    if (!up.error && up.exists) return up;
-
-    ResolvedName base = resolveName(base_, dosName, use);
-    if (base.error == kErrAccessDenied) return base;
-    if (!base.error && base.exists && (base.isDirectory || !deleted(base.host))) return base;
-    if (up.error && base.error) return base;
-
-    // Not on the merged drive: a device, or a name whose place is in the overlay.
-    ResolvedName r = up.error ? base : up;
-    r.exists = false;
-    r.isDirectory = false;
-    if (r.device == Device::None && !up.error) r.host = up.host;
-    if (r.device == Device::None && up.error) r.host = upper_ / base.host.lexically_relative(base_);
+    bool inUpper = !d.upper.empty() && !isSymlink(d.upper / name) &&
+                   fs::symlink_status(d.upper / name, ec).type() != fs::file_type::not_found;
+    r.host = inUpper ? d.upper / name : d.base / name;
+    if (!inUpper && !staysOnDrive(base_, r.host)) {
+        r.error = kErrAccessDenied;
+        return r;
+    }
+    r.exists = true;
+    fs::file_status status = fs::status(r.host, ec);
+    r.isDirectory = fs::is_directory(status);
+    // As resolveName: DOS knows files and folders only (a pipe or device node would hang it).
+    if (!ec && !r.isDirectory && !fs::is_regular_file(status))
+        r.error = use == NameUse::Create ? kErrAccessDenied : kErrFileNotFound;
     return r;
+}
+
+fs::path Overlay::baseTwin(const fs::path& upperEntry) const {
+    fs::path twin = base_ / upperEntry.lexically_relative(upper_);
+    std::error_code ec;
+    if (fs::symlink_status(twin, ec).type() == fs::file_type::not_found || deleted(twin)) return {};
+    return twin;
 }
 
 uint16_t Overlay::prepareCreate(ResolvedName& r, fs::path& shadowed) {
@@ -304,16 +388,14 @@ uint16_t Overlay::copyUp(const fs::path& baseFile, fs::path& upperFile) {
     fs::path rel = baseFile.lexically_relative(base_);
     fs::path dir;
     if (uint16_t e = makeUpperDir(rel.parent_path(), dir)) return e;
-    fs::path target = findInDir(dir, rel.filename());
-    if (!target.empty()) {
+    fs::path target = dir / rel.filename();
+    std::error_code ec;
+    if (fs::symlink_status(target, ec).type() != fs::file_type::not_found) {
         // Copied before: a handle that still reads the drive folder's file joins the copy.
-        std::error_code ec;
         if (isSymlink(target) || !fs::is_regular_file(target, ec)) return kErrAccessDenied;
-        upperFile = target;
-        return kOk;
+    } else if (uint16_t e = copyFile(baseFile, target)) {
+        return e;
     }
-    target = dir / rel.filename();
-    if (uint16_t e = copyFile(baseFile, target)) return e;
     upperFile = target;
     return kOk;
 }
@@ -326,8 +408,7 @@ uint16_t Overlay::remove(std::string_view dosName) {
     if (inBase(r.host)) return markDeleted(r.host);
     if (::unlink(r.host.c_str()) != 0) return errorOf(errno, kErrAccessDenied);
     // The drive folder's file of that name would show through again.
-    ResolvedName base = resolveName(base_, dosName, NameUse::Lookup);
-    if (!base.error && base.exists && !base.isDirectory) return markDeleted(base.host);
+    if (fs::path twin = baseTwin(r.host); !twin.empty()) return markDeleted(twin);
     return kOk;
 }
 
@@ -347,40 +428,22 @@ uint16_t Overlay::rename(std::string_view from, std::string_view to) {
         if (uint16_t e = copyFile(src.host, dst.host)) return e;
         return markDeleted(src.host);
     }
+    fs::path twin = baseTwin(src.host);
     if (::rename(src.host.c_str(), dst.host.c_str()) != 0) return errorOf(errno, kErrAccessDenied);
-    ResolvedName base = resolveName(base_, from, NameUse::Lookup);
-    if (!base.error && base.exists && !base.isDirectory) return markDeleted(base.host);
-    return kOk;
+    return twin.empty() ? kOk : markDeleted(twin);
 }
 
 uint16_t Overlay::list(const std::vector<std::string>& dirs,
-                       std::vector<fs::directory_entry>& entries) const {
-    entries.clear();
-    std::error_code ec;
-    fs::path baseDir, upperDir;
-    uint16_t be = resolveDirectory(base_, dirs, baseDir);
-    uint16_t ue =
-        fs::is_directory(upper_, ec) ? resolveDirectory(upper_, dirs, upperDir) : kErrPathNotFound;
-    if (ue == kErrAccessDenied) return ue;
-    if (be && ue) return be;
-    std::set<std::string> shown;
-    if (!ue) {
-        for (fs::directory_iterator it(upperDir, ec), end; !ec && it != end; it.increment(ec)) {
-            if (ownEntry(it->path()) || isSymlink(it->path())) continue;
-            std::string dosName;
-            if (hostNameToDos(it->path().filename(), dosName)) shown.insert(upperCase(dosName));
-            entries.push_back(*it);
-        }
-    }
-    if (!be) {
-        ec.clear();
-        for (fs::directory_iterator it(baseDir, ec), end; !ec && it != end; it.increment(ec)) {
-            std::string dosName;
-            if (hostNameToDos(it->path().filename(), dosName) && shown.count(upperCase(dosName)))
-                continue;
-            if (deleted(it->path())) continue;
-            entries.push_back(*it);
-        }
+                       std::vector<std::pair<FolderEntry, fs::path>>& out) const {
+    out.clear();
+    Dir d;
+    fs::path rel;
+    if (uint16_t e = walk(dirs, d, rel)) return e;
+    Names n = names(d);
+    std::set<fs::path> inUpper = std::move(n.inUpper);
+    for (FolderEntry& e : folderEntries(std::move(n.all))) {
+        fs::path host = (inUpper.count(e.host) ? d.upper : d.base) / e.host;
+        out.emplace_back(std::move(e), std::move(host));
     }
     return kOk;
 }

@@ -3,17 +3,19 @@
 // renames or deletes happens in the overlay folder, and the drive folder is never modified:
 //
 // - A file of the drive folder is read in place until something writes to it; then it is
-//   copied into the overlay folder (same relative path, the drive folder's spelling) and
-//   changed there. Creating it anew makes an empty copy.
-// - Deleting or renaming away a file of the drive folder records its name in the overlay
-//   folder's "[deleted files].txt" (one DOS path a line); a recorded file is gone for DOS.
-// - A directory listing merges both folders; the overlay's entry wins over the drive folder's.
+//   copied into the overlay folder (same relative path, same host names) and changed there.
+//   Creating it anew makes an empty copy.
+// - Deleting or renaming away a file of the drive folder records its path in the overlay
+//   folder's "[deleted files].txt" (one path a line); a recorded file is gone for DOS.
+// - A directory is the two folders' entries merged, the overlay's entry winning over the drive
+//   folder's of the same host name; 8.3 aliases are made over the merged names, so that a
+//   listing and a lookup agree.
 // - The overlay folder is created at the first write. Host names in it that start with "[" are
 //   the overlay's own (DOS names cannot contain "["); DOS never sees them.
 //
 // The DOS name rules hold in both folders: nothing leaves either folder, symbolic links are
-// followed only within their own folder (the overlay creates none). Directories cannot be
-// renamed on an overlaid drive (error 5): no program here does it.
+// followed only within the drive folder, and none in the overlay folder (which makes none).
+// Directories cannot be renamed on an overlaid drive (error 5): no program here does it.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +23,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/dos/dos_path.h"
@@ -71,27 +74,43 @@ class Overlay {
     uint16_t remove(std::string_view dosName);
     uint16_t rename(std::string_view from, std::string_view to);
 
-    // The entries of the merged directory `dirs` (normalised, see ParsedName): the overlay's,
-    // then the drive folder's that the overlay neither has nor deleted. 3 when neither folder
-    // has the directory.
+    // The entries of the merged directory `dirs` (normalised, see ParsedName) under their DOS
+    // names, with their host paths: the overlay's, and the drive folder's that the overlay
+    // neither has nor deleted. 3 when neither folder has the directory.
     uint16_t list(const std::vector<std::string>& dirs,
-                  std::vector<std::filesystem::directory_entry>& entries) const;
+                  std::vector<std::pair<FolderEntry, std::filesystem::path>>& out) const;
 
   private:
-    // The record key of a drive-folder entry: its path below the drive folder, in DOS upper
-    // case, components joined by backslashes.
-    std::string keyOf(const std::filesystem::path& baseEntry) const;
+    // One directory of the merged drive: its folder in the overlay and in the drive folder,
+    // empty where that one has none.
+    struct Dir {
+        std::filesystem::path upper;
+        std::filesystem::path base;
+    };
+    // The host names of a directory (overlay's first) and which of them are the overlay's.
+    struct Names {
+        std::vector<std::filesystem::path> all;
+        std::set<std::filesystem::path> inUpper;
+    };
+    Names names(const Dir& d) const;
+    // The host name of the entry that the DOS component `comp` names, or empty: the exact name,
+    // else the first equal without regard to case (in byte order), else the 8.3 alias.
+    std::filesystem::path find(const Dir& d, const std::string& comp) const;
+    // Walks the directories `dirs`; `rel` gets their host path below the roots.
+    uint16_t walk(const std::vector<std::string>& dirs, Dir& d, std::filesystem::path& rel) const;
+    // The drive folder's entry that the overlay's `upperEntry` stands for, if there is one that
+    // is not deleted yet.
+    std::filesystem::path baseTwin(const std::filesystem::path& upperEntry) const;
+
     bool deleted(const std::filesystem::path& baseEntry) const;
     uint16_t markDeleted(const std::filesystem::path& baseEntry);
     uint16_t saveRecord() const;
-    // The overlay's directory at `rel` below its root (spelled as the drive folder spells it),
-    // made when missing, with the overlay folder itself.
+    // The overlay's directory at `rel` below its root, made (with the root) where missing.
     uint16_t makeUpperDir(const std::filesystem::path& rel, std::filesystem::path& out);
-    bool ownEntry(const std::filesystem::path& host) const;
 
     std::filesystem::path base_;
     std::filesystem::path upper_;
-    std::set<std::string> deleted_;
+    std::set<std::string> deleted_;  // paths below the drive folder, '/' between the names
 };
 
 }  // namespace dos

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
+#include <set>
 #include <system_error>
+#include <utility>
 
 #include "platform/core/cp437.h"
 #include "platform/dos/dos_errors.h"
@@ -66,7 +69,8 @@ bool inside(const fs::path& root, const fs::path& inner) {
 }
 
 // The entry of `dir` that the DOS component `comp` names: an exact match first, otherwise the
-// first (in byte order of the host names) that is equal without regard to case.
+// first (in byte order of the host names) that is equal without regard to case, otherwise the
+// entry whose 8.3 alias it is.
 bool findEntry(const fs::path& dir, const std::string& comp, fs::path& found) {
     std::error_code ec;
     fs::path exact = dir / pathFromDos(comp);
@@ -84,7 +88,57 @@ bool findEntry(const fs::path& dir, const std::string& comp, fs::path& found) {
         if (!have || name.native() < found.filename().native()) found = dir / name;
         have = true;
     }
-    return have;
+    if (have || comp.find('~') == std::string::npos) return have;  // every alias has a "~"
+    for (const FolderEntry& e : listFolder(dir))
+        if (e.name == want) {
+            found = dir / e.host;
+            return true;
+        }
+    return false;
+}
+
+// A name DOS 6 can store as it is: one to eight characters, optionally a dot and one to three
+// more; no blank, no second dot, nothing DOS refuses.
+bool isShortName(std::string_view name) {
+    size_t dot = name.find('.');
+    std::string_view base = name.substr(0, dot);
+    std::string_view ext =
+        dot == std::string_view::npos ? std::string_view() : name.substr(dot + 1);
+    if (base.empty() || base.size() > 8 || ext.size() > 3) return false;
+    if (dot != std::string_view::npos && ext.empty()) return false;
+    for (std::string_view part : {base, ext})
+        for (char c : part)
+            if (c == ' ' || c == '.' || c == '\\' || illegalInName(static_cast<uint8_t>(c), false))
+                return false;
+    return true;
+}
+
+// The two parts of the alias of a long name, as the DOS of a mounted host folder makes them:
+// code page 437 in upper case, blanks and leading dots dropped, the extension after the last
+// dot (at most three characters), the other dots dropped, and "_" for each character that DOS
+// refuses or that has no code page 437 form.
+std::pair<std::string, std::string> aliasParts(const fs::path& host) {
+    std::u8string u8 = host.u8string();
+    std::string_view utf8(reinterpret_cast<const char*>(u8.data()), u8.size());
+    std::string bytes;
+    for (size_t i = 0; i < utf8.size();) {
+        size_t at = i;
+        std::optional<char32_t> c = platform::cp437::decodeUtf8(utf8, i);
+        if (!c) i = at + 1;
+        std::optional<uint8_t> b = c ? platform::cp437::fromUnicode(*c) : std::nullopt;
+        if (b == ' ') continue;
+        bytes += static_cast<char>(b ? upperCase(*b) : '_');
+    }
+    bytes.erase(0, bytes.find_first_not_of('.'));
+    size_t dot = bytes.rfind('.');
+    std::string stem = bytes.substr(0, dot);
+    std::string ext = dot == std::string::npos ? std::string() : bytes.substr(dot + 1, 3);
+    std::erase(stem, '.');
+    for (std::string* part : {&stem, &ext})
+        for (char& c : *part)
+            if (c == '\\' || illegalInName(static_cast<uint8_t>(c), false)) c = '_';
+    if (stem.empty()) stem = "_";
+    return {stem, ext};
 }
 
 }  // namespace
@@ -97,11 +151,45 @@ bool staysOnDrive(const fs::path& root, const fs::path& entry) {
     return !ec && inside(root, target);
 }
 
-bool isValidName(std::string_view comp) {
-    if (comp.empty() || allDots(comp) || comp.back() == '.') return false;
-    for (char c : comp)
-        if (c == '\\' || c == '/' || illegalInName(static_cast<uint8_t>(c), false)) return false;
-    return true;
+std::vector<FolderEntry> listFolder(const fs::path& dir) {
+    std::vector<fs::path> hostNames;
+    std::error_code ec;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
+        hostNames.push_back(it->path().filename());
+    return folderEntries(std::move(hostNames));
+}
+
+std::vector<FolderEntry> folderEntries(std::vector<fs::path> hostNames) {
+    // Byte order of the host names: the same folder gives the same aliases, whatever order the
+    // host lists it in.
+    std::sort(hostNames.begin(), hostNames.end(),
+              [](const fs::path& a, const fs::path& b) { return a.native() < b.native(); });
+    std::vector<FolderEntry> entries;
+    std::set<std::string> taken;  // upper case
+    std::vector<const fs::path*> longNames;
+    // Short names first, so no alias takes one; of names that differ only in case the first
+    // keeps it, as a lookup finds that one.
+    for (const fs::path& name : hostNames) {
+        std::string dosName;
+        if (hostNameToDos(name, dosName) && isShortName(dosName) &&
+            taken.insert(upperCase(dosName)).second)
+            entries.push_back({name, dosName});
+        else
+            longNames.push_back(&name);
+    }
+    for (const fs::path* name : longNames) {
+        auto [stem, ext] = aliasParts(*name);
+        for (unsigned n = 1;; ++n) {
+            std::string tail = "~" + std::to_string(n);
+            std::string alias = stem.substr(0, tail.size() < 8 ? 8 - tail.size() : 0) + tail;
+            if (!ext.empty()) alias += "." + ext;
+            if (taken.insert(alias).second) {
+                entries.push_back({*name, alias});
+                break;
+            }
+        }
+    }
+    return entries;
 }
 
 uint16_t resolveDirectory(const fs::path& root, const std::vector<std::string>& dirs,
@@ -239,7 +327,13 @@ ResolvedName resolveName(const fs::path& root, std::string_view dosName, NameUse
     r.host = entry;
     r.exists = true;
     std::error_code ec;
-    r.isDirectory = fs::is_directory(entry, ec);
+    fs::file_status status = fs::status(entry, ec);
+    r.isDirectory = fs::is_directory(status);
+    // DOS knows files and folders only. A pipe or a device node would hang the program or feed
+    // it without end (a node of the zero device as an article grows the scratch file until the
+    // disk is full): a lookup does not find it, and a new file cannot take its name.
+    if (!ec && !r.isDirectory && !fs::is_regular_file(status))
+        r.error = use == NameUse::Create ? kErrAccessDenied : kErrFileNotFound;
     return r;
 }
 

@@ -49,10 +49,6 @@ struct ResolvedName {
 // a new file with the name as given).
 ResolvedName resolveName(const std::filesystem::path& root, std::string_view dosName, NameUse use);
 
-// A name a directory entry can have in DOS: no separators, wildcards or other refused
-// characters, not only dots, no trailing dot.
-bool isValidName(std::string_view component);
-
 // The host folder of the directories `dirs` (already normalised, see ParsedName), or 3.
 uint16_t resolveDirectory(const std::filesystem::path& root, const std::vector<std::string>& dirs,
                           std::filesystem::path& out);
@@ -65,7 +61,21 @@ bool staysOnDrive(const std::filesystem::path& root, const std::filesystem::path
 uint8_t upperCase(uint8_t c);
 std::string upperCase(std::string_view s);
 
-// A host file name in code page 437, or empty when it has no such form (then it is invisible).
+// A host file name in code page 437; false when it has no such form.
 bool hostNameToDos(const std::filesystem::path& name, std::string& out);
+
+// An entry of a host folder under the name DOS sees: the host name itself when it is an 8.3
+// name, else an alias of the form "BOUNCE~1.TXT" (as the DOS of a mounted host folder shows a
+// long name). Aliases depend only on the folder's names (never on the order the host lists
+// them), and no two entries of a folder share a name regardless of case. A lookup of the alias
+// finds the entry; the long name itself is found as well.
+struct FolderEntry {
+    std::filesystem::path host;  // the host name (no folder)
+    std::string name;            // code page 437
+};
+std::vector<FolderEntry> listFolder(const std::filesystem::path& dir);
+// The same for the host names of a folder given as a list (a folder made of two, as the write
+// overlay's).
+std::vector<FolderEntry> folderEntries(std::vector<std::filesystem::path> hostNames);
 
 }  // namespace dos

@@ -5,8 +5,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+
 #include <stdexcept>
 #include <system_error>
+#include "platform/core/runtime.h"
 
 #include "platform/core/runtime.h"
 
@@ -77,14 +79,15 @@ ResolvedName System::resolve(std::string_view dosName, NameUse use) const {
 }
 
 uint16_t System::listDirectory(const std::vector<std::string>& dirs,
-                               std::vector<fs::directory_entry>& entries) const {
-    if (overlay_) return overlay_->list(dirs, entries);
-    entries.clear();
+                               std::vector<std::pair<FolderEntry, fs::path>>& out) const {
+    if (overlay_) return overlay_->list(dirs, out);
+    out.clear();
     fs::path dir;
     if (uint16_t e = resolveDirectory(root_, dirs, dir)) return e;
-    std::error_code ec;
-    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
-        entries.push_back(*it);
+    for (FolderEntry& f : listFolder(dir)) {
+        fs::path host = dir / f.host;
+        out.emplace_back(std::move(f), std::move(host));
+    }
     return kOk;
 }
 
@@ -116,7 +119,9 @@ uint16_t System::openResolved(const ResolvedName& r, Access access, bool create,
     if (r.device == Device::None) {
         if (!create && !r.exists) return kErrFileNotFound;
         if (r.isDirectory) return kErrAccessDenied;
-        int flags = O_CLOEXEC;
+        // The name was checked to be a file (see resolveName); a pipe or device node put in its
+        // place since then must not hang the open, and is refused as that check refuses it.
+        int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
         if (create)
             flags |= O_RDWR | O_CREAT | O_TRUNC;
         else
@@ -125,11 +130,16 @@ uint16_t System::openResolved(const ResolvedName& r, Access access, bool create,
                                                : O_RDWR;
         // Overlay: the drive folder's files are only read; the first change copies them.
         if (overlay_ && !create && overlay_->inBase(r.host)) {
-            flags = O_RDONLY | O_CLOEXEC;
+            flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_RDONLY;
             f->baseFile = r.host;
         }
+        const uint16_t notAFile = create ? kErrAccessDenied : kErrFileNotFound;
         f->fd = ::open(r.host.c_str(), flags, 0666);
+        if (f->fd < 0 && errno == ENXIO) return notAFile;  // a pipe without reader, a socket
         if (f->fd < 0) return fromErrno(errno, create ? kErrPathNotFound : kErrFileNotFound);
+        struct stat st {};
+        if (::fstat(f->fd, &st) != 0 || !S_ISREG(st.st_mode)) return notAFile;
+        ::fcntl(f->fd, F_SETFL, ::fcntl(f->fd, F_GETFL) & ~O_NONBLOCK);
     }
     handles_[slot] = std::move(f);
     handle = slot;
@@ -326,7 +336,8 @@ uint16_t System::remove(std::string_view name) {
 }
 
 System& system() {
-    if (!g_system) throw std::logic_error("dos: no System installed");
+    if (!g_system) [[unlikely]]
+        platform::noDevice("DOS");
     return *g_system;
 }
 

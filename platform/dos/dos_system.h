@@ -82,10 +82,11 @@ class System {
     BasicState& basic() { return basic_; }
 
     ResolvedName resolve(std::string_view dosName, NameUse use) const;
-    // The host entries of the directory `dirs` (normalised, see ParsedName), unfiltered; with the
-    // overlay both folders merged. 3 when it does not exist.
+    // The entries of the directory `dirs` (normalised, see ParsedName) under their DOS names,
+    // each with its full host path, unfiltered; with the overlay both folders merged. 3 when
+    // it does not exist.
     uint16_t listDirectory(const std::vector<std::string>& dirs,
-                           std::vector<std::filesystem::directory_entry>& entries) const;
+                           std::vector<std::pair<FolderEntry, std::filesystem::path>>& out) const;
 
     // The handle calls. Each returns 0 or a DOS error code, as int 21h does in AX.
     uint16_t open(std::string_view name, Access access, Handle& handle);
@@ -126,21 +127,10 @@ class System {
     std::array<std::unique_ptr<OpenFile>, kHandleCount> handles_;
 };
 
-// The DOS of the running machine. system() throws std::logic_error when none is installed.
+// The DOS of the running machine.
 System& system();
-System* setSystem(System* s);  // returns the previous one
-
-// Installs a System for the lifetime of the guard (tests).
-class ScopedSystem {
-  public:
-    explicit ScopedSystem(System& s) : prev_(setSystem(&s)) {}
-    ~ScopedSystem() { setSystem(prev_); }
-    ScopedSystem(const ScopedSystem&) = delete;
-    ScopedSystem& operator=(const ScopedSystem&) = delete;
-
-  private:
-    System* prev_;
-};
+// The machine's power switch for DOS (platform::Pc); returns the previous one.
+System* setSystem(System* s);
 
 // The handle calls of the installed System (names in code page 437).
 uint16_t open(std::string_view name, Access access, Handle& handle);

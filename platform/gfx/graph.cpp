@@ -10,9 +10,14 @@
 namespace gfx {
 namespace detail {
 
+namespace {
+GraphState* g_state = nullptr;
+}
+
 GraphState& state() {
-    static GraphState s;
-    return s;
+    if (!g_state) [[unlikely]]
+        platform::noDevice("graphics library");
+    return *g_state;
 }
 
 bool drawingReady() {
@@ -258,8 +263,10 @@ void setFillPattern(std::span<const uint8_t, 8> pattern, int colour) {
     s.fillColour = static_cast<uint8_t>(colour & s.maxColour);
 }
 
-void resetState() {
-    state() = GraphState{};
+detail::GraphState* setState(detail::GraphState* s) {
+    detail::GraphState* prev = detail::g_state;
+    detail::g_state = s;
+    return prev;
 }
 
 }  // namespace gfx

@@ -159,9 +159,11 @@ void getImage(int left, int top, int right, int bottom, std::span<uint8_t> image
 // buffer is shorter than its header says.
 void putImage(int left, int top, std::span<const uint8_t> image, int op);
 
-// --- Tests ---
-// Forgets every driver, installed name and setting, as at program start (the adapter is not
-// touched).
-void resetState();
+// The machine's power switch for the library's state (platform::Pc): drivers, installed names
+// and settings live there. Returns the previous one.
+namespace detail {
+struct GraphState;
+}
+detail::GraphState* setState(detail::GraphState* s);
 
 }  // namespace gfx

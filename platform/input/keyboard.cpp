@@ -30,8 +30,9 @@ uint8_t Buffer::takePendingScan() {
 }
 
 Buffer& buffer() {
-    static Buffer fallback;
-    return g_buffer ? *g_buffer : fallback;
+    if (!g_buffer) [[unlikely]]
+        platform::noDevice("keyboard");
+    return *g_buffer;
 }
 void setBuffer(Buffer* b) {
     g_buffer = b;

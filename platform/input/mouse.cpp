@@ -75,8 +75,9 @@ void Driver::deliver() {
 }
 
 Driver& driver() {
-    static Driver fallback;
-    return g_driver ? *g_driver : fallback;
+    if (!g_driver) [[unlikely]]
+        platform::noDevice("mouse driver");
+    return *g_driver;
 }
 void setDriver(Driver* d) {
     g_driver = d;

@@ -105,6 +105,11 @@ ParsedOptions parseOptions(const std::vector<std::string>& args, const std::stri
             r.message = program + " (Quelltakt 96) " QT_VERSION_TEXT "\n";
             return r;
         }
+        if (a == "--drive-c" && matched) o.driveCGiven = true;
+        if (!matched && !a.empty() && a[0] != '-' && o.folder.empty()) {
+            o.folder = a;  // the launcher refuses it for programs that take no folder
+            matched = true;
+        }
         if (!matched) return fail("unknown option '" + args[i] + "'");
     }
     if (o.headless && o.window) return fail("--headless and --window exclude each other");

@@ -15,6 +15,8 @@ struct Options {
     std::string snapshots = ".";
     std::string driveC = ".";
     std::string driveCWrites;  // where writes to drive C: go; empty: the default overlay folder
+    bool driveCGiven = false;  // --drive-c was given
+    std::string folder;        // a folder named without an option (programs that take one)
     std::string printer;
     std::string wav;
     int scale = 0;  // 0: the largest integer scale that fits

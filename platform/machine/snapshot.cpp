@@ -31,7 +31,7 @@ bool writeFile(const std::filesystem::path& p, const void* data, size_t size) {
 
 }  // namespace
 
-std::vector<uint8_t> encodePng(const host::Frame& frame) {
+std::vector<uint8_t> encodePng(const vga::Frame& frame) {
     std::vector<uint8_t> raw;
     raw.reserve(static_cast<size_t>(frame.height) * (1 + frame.width * 3));
     for (int y = 0; y < frame.height; ++y) {
@@ -61,7 +61,7 @@ std::vector<uint8_t> encodePng(const host::Frame& frame) {
 
 std::string writeSnapshot(const std::filesystem::path& dir, const std::string& name,
                           const vga::Adapter& adapter, int64_t now) {
-    host::Frame frame;
+    vga::Frame frame;
     adapter.render(frame, now);
     auto png = encodePng(frame);
     std::string failed = "cannot write snapshot '" + name + "' in " + dir.string();

@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "host/Host.h"
+#include "platform/vga/frame.h"
 #include "platform/vga/vga_adapter.h"
 
 namespace platform {
 
 // PNG bytes of a frame (8-bit RGB).
-std::vector<uint8_t> encodePng(const host::Frame& frame);
+std::vector<uint8_t> encodePng(const vga::Frame& frame);
 
 // Writes the snapshot files into `dir`; returns an error text, empty on success.
 std::string writeSnapshot(const std::filesystem::path& dir, const std::string& name,

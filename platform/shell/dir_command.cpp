@@ -139,7 +139,8 @@ std::string parseArguments(std::string_view args, Options& o) {
     return {};
 }
 
-// A name as DOS 6 stores it: up to eight characters, a dot and up to three.
+// A listed name split into its two columns (the DOS layer gives 8.3 names: the host's own or
+// its alias).
 bool shortName(std::string_view name, std::string& base, std::string& ext) {
     if (name == "." || name == "..") {
         base = name;
@@ -227,27 +228,15 @@ uint64_t freeBytes() {
     return ec ? 0 : std::min<uint64_t>(info.available, kMaxFreeBytes);
 }
 
-}  // namespace
+// The directory as typed and the search pattern: a path that names a directory lists all of
+// it; otherwise its last component is the mask. A mask without an extension means all
+// extensions, and one that starts with a dot means all names.
+struct Target {
+    std::string dirPart;
+    std::string pattern;
+};
 
-void dir(std::string_view arguments, std::string& out) {
-    Options o;
-    std::string error = parseArguments(arguments, o);
-    if (!error.empty()) {
-        out += error;
-        out += kCrLf;
-        return;
-    }
-    std::string path = o.paths.empty() ? std::string() : o.paths[0];
-    if (path.size() >= 2 && path[1] == ':' &&
-        dos::upperCase(static_cast<uint8_t>(path[0])) != 'C') {
-        out += "Invalid drive specification";
-        out += kCrLf;
-        return;
-    }
-
-    // The directory and the mask: a path that names a directory lists all of it; otherwise its
-    // last component is the mask. A mask without an extension means all extensions, and one
-    // that starts with a dot means all names.
+Target targetOf(const std::string& path) {
     std::string dirPart = path, mask = "*.*";
     dos::ResolvedName whole =
         dos::system().resolve(path.empty() ? "." : path, dos::NameUse::Lookup);
@@ -263,7 +252,12 @@ void dir(std::string_view arguments, std::string& out) {
     std::string pattern = dirPart;
     if (!pattern.empty() && pattern.back() != '\\' && pattern.back() != ':') pattern += '\\';
     pattern += mask;
+    return {dirPart, pattern};
+}
 
+// The entries that match, with the attributes /A asks for (without /A: no hidden or system
+// entries).
+std::vector<Entry> collect(const std::string& pattern, const Options& o) {
     uint8_t searchAttrs = dos::kAttrDirectory | dos::kAttrHidden | dos::kAttrSystem |
                           dos::kAttrReadOnly | dos::kAttrArchive;
     dos::Search search;
@@ -272,7 +266,7 @@ void dir(std::string_view arguments, std::string& out) {
     for (uint16_t r = dos::findFirst(pattern, searchAttrs, search, e); r == dos::kOk;
          r = dos::findNext(search, e)) {
         Entry entry;
-        if (!shortName(e.name, entry.base, entry.ext)) continue;  // DOS 6 cannot show it
+        if (!shortName(e.name, entry.base, entry.ext)) continue;
         entry.base = dos::upperCase(entry.base);
         entry.ext = dos::upperCase(entry.ext);
         bool keep = true;
@@ -285,48 +279,59 @@ void dir(std::string_view arguments, std::string& out) {
         entry.info = e;
         entries.push_back(std::move(entry));
     }
-    // "." and ".." carry the date of the directory they stand for; take the listed one's.
-    if (!dirPart.empty()) {
-        std::string self = dirPart;
-        while (!self.empty() && (self.back() == '\\')) self.pop_back();
-        dos::Search s2;
-        dos::DirEntry d;
-        if (!self.empty() && self.back() != ':' &&
-            dos::findFirst(self, dos::kAttrDirectory | dos::kAttrHidden, s2, d) == dos::kOk)
-            for (Entry& en : entries)
-                if (en.base == "." || en.base == "..") {
-                    en.info.date = d.date;
-                    en.info.time = d.time;
-                }
-    }
-    if (o.sorted)
-        std::stable_sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
-            for (const SortKey& k : o.order) {
-                int c = compareBy(k.letter, a, b);
-                if (c != 0) return k.reverse ? c > 0 : c < 0;
-            }
-            return false;
-        });
+    return entries;
+}
 
-    auto line = [&](std::string_view text) {
-        out += text;
-        out += kCrLf;
-    };
-    if (o.bare) {
-        if (entries.empty()) line("File not found");
-        for (const Entry& en : entries) {
-            if (en.base == "." || en.base == "..") continue;
-            line(lowered(en.ext.empty() ? en.base : en.base + "." + en.ext, o.lower));
+// "." and ".." carry the date of the directory they stand for; take the listed one's.
+void stampDots(std::vector<Entry>& entries, const std::string& dirPart) {
+    if (dirPart.empty()) return;
+    std::string self = dirPart;
+    while (!self.empty() && (self.back() == '\\')) self.pop_back();
+    dos::Search s2;
+    dos::DirEntry d;
+    if (!self.empty() && self.back() != ':' &&
+        dos::findFirst(self, dos::kAttrDirectory | dos::kAttrHidden, s2, d) == dos::kOk)
+        for (Entry& en : entries)
+            if (en.base == "." || en.base == "..") {
+                en.info.date = d.date;
+                en.info.time = d.time;
+            }
+}
+
+void sortEntries(std::vector<Entry>& entries, const std::vector<SortKey>& order) {
+    std::stable_sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
+        for (const SortKey& k : order) {
+            int c = compareBy(k.letter, a, b);
+            if (c != 0) return k.reverse ? c > 0 : c < 0;
         }
-        return;
+        return false;
+    });
+}
+
+void addLine(std::string& out, std::string_view text) {
+    out += text;
+    out += kCrLf;
+}
+
+// /B: the names alone.
+void formatBare(const std::vector<Entry>& entries, bool lower, std::string& out) {
+    if (entries.empty()) addLine(out, "File not found");
+    for (const Entry& en : entries) {
+        if (en.base == "." || en.base == "..") continue;
+        addLine(out, lowered(en.ext.empty() ? en.base : en.base + "." + en.ext, lower));
     }
-    line(kVolumeLine);
-    line(kSerialLine);
-    line("");
-    line(" Directory of " + displayPath(dirPart));
-    line("");
+}
+
+// The header, one line per entry (or five names a line with /W), and the totals.
+void formatListing(const std::vector<Entry>& entries, const Options& o, const std::string& dirPart,
+                   std::string& out) {
+    addLine(out, kVolumeLine);
+    addLine(out, kSerialLine);
+    addLine(out, "");
+    addLine(out, " Directory of " + displayPath(dirPart));
+    addLine(out, "");
     if (entries.empty()) {
-        line("File not found");
+        addLine(out, "File not found");
         return;
     }
     uint64_t bytes = 0;
@@ -340,7 +345,7 @@ void dir(std::string_view arguments, std::string& out) {
             wideLine += padRight(lowered(name, o.lower), 16);
             if (++wideColumn == 5) {
                 while (!wideLine.empty() && wideLine.back() == ' ') wideLine.pop_back();
-                line(wideLine);
+                addLine(out, wideLine);
                 wideLine.clear();
                 wideColumn = 0;
             }
@@ -349,15 +354,40 @@ void dir(std::string_view arguments, std::string& out) {
         std::string text = lowered(padRight(en.base, 8) + " " + padRight(en.ext, 3), o.lower);
         text += en.isDir() ? " <DIR>        " : " " + padLeft(withCommas(en.info.size), 13);
         text += " " + dateTime(en.info);
-        line(text);
+        addLine(out, text);
     }
     if (!wideLine.empty()) {
         while (wideLine.back() == ' ') wideLine.pop_back();
-        line(wideLine);
+        addLine(out, wideLine);
     }
-    line(padLeft(std::to_string(entries.size()), 9) + " file(s)" + padLeft(withCommas(bytes), 15) +
-         " bytes");
-    line(padLeft(withCommas(freeBytes()), 32) + " bytes free");
+    addLine(out, padLeft(std::to_string(entries.size()), 9) + " file(s)" +
+                     padLeft(withCommas(bytes), 15) + " bytes");
+    addLine(out, padLeft(withCommas(freeBytes()), 32) + " bytes free");
+}
+
+}  // namespace
+
+void dir(std::string_view arguments, std::string& out) {
+    Options o;
+    std::string error = parseArguments(arguments, o);
+    if (!error.empty()) {
+        addLine(out, error);
+        return;
+    }
+    std::string path = o.paths.empty() ? std::string() : o.paths[0];
+    if (path.size() >= 2 && path[1] == ':' &&
+        dos::upperCase(static_cast<uint8_t>(path[0])) != 'C') {
+        addLine(out, "Invalid drive specification");
+        return;
+    }
+    Target target = targetOf(path);
+    std::vector<Entry> entries = collect(target.pattern, o);
+    stampDots(entries, target.dirPart);
+    if (o.sorted) sortEntries(entries, o.order);
+    if (o.bare)
+        formatBare(entries, o.lower, out);
+    else
+        formatListing(entries, o, target.dirPart, out);
 }
 
 }  // namespace shell

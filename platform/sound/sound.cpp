@@ -6,7 +6,9 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <memory>
 #include <string>
+#include <utility>
 
 #include "platform/core/cp437.h"
 #include "platform/core/runtime.h"
@@ -34,6 +36,8 @@ constexpr std::array<DeviceSound, 6> kDeviceSound = {{
     {XMP_INTERP_SPLINE, 70},  // 6 Gravis Ultrasound
 }};
 
+}  // namespace
+
 // The player's whole state. Fields the audio thread reads (`ctx` while `playing`, `playing`,
 // `volume`, `gain`) change only under the sink's lock.
 struct Player {
@@ -51,16 +55,24 @@ struct Player {
     uint8_t volume = kFullVolume;
     float gain = 1.0f;  // audio thread: the gain the last buffer ended with
 
-    host::AudioSink* sink = nullptr;
+    sound::AudioSink* sink = nullptr;
     std::function<void(std::string_view)> messageSink;
     bool messagesOn = false;
 };
 
-Player g;
+namespace {
+
+Player* g_player = nullptr;
+
+Player& gp() {
+    if (!g_player) [[unlikely]]
+        platform::noDevice("sound device");
+    return *g_player;
+}
 
 class SinkLock {
   public:
-    SinkLock() : sink_(g.sink) {
+    SinkLock() : sink_(gp().sink) {
         if (sink_) sink_->lock();
     }
     ~SinkLock() {
@@ -70,13 +82,13 @@ class SinkLock {
     SinkLock& operator=(const SinkLock&) = delete;
 
   private:
-    host::AudioSink* sink_;
+    sound::AudioSink* sink_;
 };
 
 // ---- Messages -------------------------------------------------------------------------------
 
 void say(std::string_view utf8) {
-    if (g.messageSink) g.messageSink(platform::cp437::text(utf8));
+    if (gp().messageSink) gp().messageSink(platform::cp437::text(utf8));
 }
 
 void clearScreenAndBanner() {
@@ -91,10 +103,10 @@ void clearScreenAndBanner() {
 }
 
 void notLoaded(const PString& name, std::string_view why) {
-    if (!g.messagesOn) return;
+    if (!gp().messagesOn) return;
     clearScreenAndBanner();
     say("\a ■ Filename ");
-    if (g.messageSink) g.messageSink(name.view());
+    if (gp().messageSink) gp().messageSink(name.view());
     say(why);
     // "Continueing" is the player's own spelling of the line; kept as it is.
     say("\a\r\n ∙ Continueing without using music !\r\n");
@@ -105,15 +117,15 @@ void notLoaded(const PString& name, std::string_view why) {
 
 void render(std::span<int16_t> out) {
     // Called with the sink's lock held.
-    if (!g.playing || !g.ctx ||
-        xmp_play_buffer(g.ctx, out.data(), static_cast<int>(out.size() * sizeof(int16_t)), 0) !=
+    if (!gp().playing || !gp().ctx ||
+        xmp_play_buffer(gp().ctx, out.data(), static_cast<int>(out.size() * sizeof(int16_t)), 0) !=
             0) {
         std::fill(out.begin(), out.end(), int16_t{0});
         return;
     }
     // Master volume, moved smoothly across the buffer so that the fade has no steps to hear.
-    float target = static_cast<float>(g.volume) / kFullVolume;
-    float start = g.gain;
+    float target = static_cast<float>(gp().volume) / kFullVolume;
+    float start = gp().gain;
     size_t frames = out.size() / 2;
     if (start != 1.0f || target != 1.0f) {
         for (size_t i = 0; i < frames; ++i) {
@@ -123,7 +135,7 @@ void render(std::span<int16_t> out) {
             out[2 * i + 1] = static_cast<int16_t>(std::lround(out[2 * i + 1] * k));
         }
     }
-    g.gain = target;
+    gp().gain = target;
 }
 
 // ---- Environment ----------------------------------------------------------------------------
@@ -188,12 +200,12 @@ bool ultrasoundAnswers(uint16_t port) {
 
 void freeModule() {
     PlayerStop();
-    if (g.ctx) {
-        if (g.loaded) xmp_release_module(g.ctx);
-        xmp_free_context(g.ctx);
+    if (gp().ctx) {
+        if (gp().loaded) xmp_release_module(gp().ctx);
+        xmp_free_context(gp().ctx);
     }
-    g.ctx = nullptr;
-    g.loaded = false;
+    gp().ctx = nullptr;
+    gp().loaded = false;
 }
 
 }  // namespace
@@ -239,26 +251,26 @@ void PlayerConfigure(uint16_t& device, uint16_t& port, uint8_t& irq, uint8_t& dm
         default:
             break;
     }
-    g.device = device;
-    g.port = port;
-    g.irq = irq;
-    g.dma = dma;
-    g.configured = true;
+    gp().device = device;
+    gp().port = port;
+    gp().irq = irq;
+    gp().dma = dma;
+    gp().configured = true;
 }
 
 bool loadModuleBytes(std::span<const uint8_t> data) {
     freeModule();
-    g.musicOff = true;
+    gp().musicOff = true;
     if (!checkModule(data)) return false;
-    g.ctx = xmp_create_context();
-    if (!g.ctx) return false;
-    if (xmp_load_module_from_memory(g.ctx, data.data(), static_cast<long>(data.size())) != 0) {
-        xmp_free_context(g.ctx);
-        g.ctx = nullptr;
+    gp().ctx = xmp_create_context();
+    if (!gp().ctx) return false;
+    if (xmp_load_module_from_memory(gp().ctx, data.data(), static_cast<long>(data.size())) != 0) {
+        xmp_free_context(gp().ctx);
+        gp().ctx = nullptr;
         return false;
     }
-    g.loaded = true;
-    g.musicOff = false;
+    gp().loaded = true;
+    gp().musicOff = false;
     return true;
 }
 
@@ -266,7 +278,7 @@ bool PlayerLoadModule(const PString& name) {
     freeModule();
     std::optional<std::vector<uint8_t>> bytes = detail::readDosFile(name, kMaxModuleBytes);
     if (!bytes) {
-        g.musicOff = true;
+        gp().musicOff = true;
         notLoaded(name, " Not found !");
         return false;
     }
@@ -274,66 +286,67 @@ bool PlayerLoadModule(const PString& name) {
         notLoaded(name, " is no MOD module !");
         return false;
     }
-    if (g.messagesOn) {
+    if (gp().messagesOn) {
         clearScreenAndBanner();
         say(" ■ Loading ");
-        if (g.messageSink) g.messageSink(name.view());
+        if (gp().messageSink) gp().messageSink(name.view());
         say("\r\n");
     }
     return true;
 }
 
 bool PlayerInitDevice() {
-    if (g.musicOff || !g.loaded) return false;
-    if (g.deviceReady) return true;
-    if (!g.configured || g.device < 1 || g.device > kDeviceSound.size() || !g.sink) return false;
-    int rate = g.sink->sampleRate();
+    if (gp().musicOff || !gp().loaded) return false;
+    if (gp().deviceReady) return true;
+    if (!gp().configured || gp().device < 1 || gp().device > kDeviceSound.size() || !gp().sink)
+        return false;
+    int rate = gp().sink->sampleRate();
     if (rate < XMP_MIN_SRATE || rate > XMP_MAX_SRATE) return false;
-    if (xmp_start_player(g.ctx, rate, 0) != 0) return false;
-    const DeviceSound& d = kDeviceSound[g.device - 1u];
-    xmp_set_player(g.ctx, XMP_PLAYER_INTERP, d.interpolation);
-    xmp_set_player(g.ctx, XMP_PLAYER_MIX, d.stereoSeparation);
-    g.deviceReady = true;
+    if (xmp_start_player(gp().ctx, rate, 0) != 0) return false;
+    const DeviceSound& d = kDeviceSound[gp().device - 1u];
+    xmp_set_player(gp().ctx, XMP_PLAYER_INTERP, d.interpolation);
+    xmp_set_player(gp().ctx, XMP_PLAYER_MIX, d.stereoSeparation);
+    gp().deviceReady = true;
     return true;
 }
 
 void PlayerStart() {
-    if (g.musicOff || !g.loaded || g.playing) return;
+    if (gp().musicOff || !gp().loaded || gp().playing) return;
     if (!PlayerInitDevice()) soundcardFailure();
     {
         SinkLock lock;
-        g.playing = true;
-        g.gain = static_cast<float>(g.volume) / kFullVolume;
+        gp().playing = true;
+        gp().gain = static_cast<float>(gp().volume) / kFullVolume;
     }
-    if (!g.sink->open(render)) {
+    if (!gp().sink->open(render)) {
         {
             SinkLock lock;
-            g.playing = false;
+            gp().playing = false;
         }
-        xmp_end_player(g.ctx);
-        g.deviceReady = false;
+        xmp_end_player(gp().ctx);
+        gp().deviceReady = false;
         soundcardFailure();
     }
 }
 
 uint8_t PlayerSetVolume(uint8_t volume) {
     SinkLock lock;
-    if (volume != 255) g.volume = std::min(volume, kFullVolume);
-    return g.volume;
+    if (volume != 255) gp().volume = std::min(volume, kFullVolume);
+    return gp().volume;
 }
 
 void PlayerStop() {
-    if (g.playing) {
+    if (gp().playing) {
         {
             SinkLock lock;
-            g.playing = false;
+            gp().playing = false;
         }
         // Not under the lock: closing a real device waits for its audio thread.
-        g.sink->close();
+        gp().sink->close();
     }
-    if (g.deviceReady) {
-        xmp_end_player(g.ctx);
-        g.deviceReady = false;
+    if (gp().deviceReady) {
+        xmp_end_player(gp().ctx);
+        gp().deviceReady = false;
     }
 }
 
@@ -341,28 +354,38 @@ void PlayerFree() {
     freeModule();
 }
 
-void setAudioSink(host::AudioSink* sink) {
+void setAudioSink(sound::AudioSink* sink) {
     PlayerStop();
-    g.sink = sink;
+    gp().sink = sink;
 }
 
 void setMessageSink(std::function<void(std::string_view)> sink) {
-    g.messageSink = std::move(sink);
+    gp().messageSink = std::move(sink);
 }
 
 void setMessagesOn(bool on) {
-    g.messagesOn = on;
+    gp().messagesOn = on;
 }
 
 PlayerStatus status() {
     SinkLock lock;
-    return PlayerStatus{g.device,   g.port,   g.irq,         g.dma,     g.configured,
-                        g.musicOff, g.loaded, g.deviceReady, g.playing, g.volume};
+    return PlayerStatus{gp().device,   gp().port,   gp().irq,         gp().dma,     gp().configured,
+                        gp().musicOff, gp().loaded, gp().deviceReady, gp().playing, gp().volume};
 }
 
-void resetPlayer() {
-    freeModule();
-    g = Player{};
+PlayerDevice makePlayer() {
+    return PlayerDevice(std::make_unique<Player>().release());
+}
+
+void PlayerDeleter::operator()(Player* p) const {
+    std::unique_ptr<Player> owned(p);
+    Player* prev = std::exchange(g_player, p);
+    freeModule();  // stops playback under the sink's lock
+    g_player = prev == p ? nullptr : prev;
+}
+
+Player* setPlayer(Player* p) {
+    return std::exchange(g_player, p);
 }
 
 }  // namespace sound

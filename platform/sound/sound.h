@@ -6,11 +6,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
 #include <string_view>
 
-#include "host/Host.h"
 #include "platform/core/pstring.h"
+#include "platform/sound/audio_sink.h"
 
 namespace sound {
 
@@ -39,7 +40,7 @@ void PlayerFree();
 // ---- Wiring by the machine ------------------------------------------------------------------
 
 // The sink playback goes to (the host's audio); nullptr means no sound device at all.
-void setAudioSink(host::AudioSink* sink);
+void setAudioSink(sound::AudioSink* sink);
 // Where the player's console text goes: code page 437 bytes as a DOS program writes them
 // (CR LF line ends, 7 rings the bell).
 void setMessageSink(std::function<void(std::string_view cp437)> sink);
@@ -63,8 +64,17 @@ struct PlayerStatus {
 };
 PlayerStatus status();
 
-// Back to the start state: playback stopped, module freed, wiring and switches cleared.
-void resetPlayer();
+// ---- The device, owned by the machine (platform::Pc) -----------------------------------------
+
+struct Player;
+// Stops playback and releases the module before the player goes.
+struct PlayerDeleter {
+    void operator()(Player* p) const;
+};
+using PlayerDevice = std::unique_ptr<Player, PlayerDeleter>;
+PlayerDevice makePlayer();  // in its start state: no module, no device, full volume
+// The machine's power switch for the player; returns the previous one.
+Player* setPlayer(Player* p);
 
 // The load path below the DOS file read, for tests and fuzzing: false when `data` is refused.
 bool loadModuleBytes(std::span<const uint8_t> data);

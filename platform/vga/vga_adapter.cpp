@@ -186,11 +186,6 @@ uint8_t Adapter::in8(uint16_t port) {
 
 // ---- the machine's adapter and the programs' calls ----
 
-Adapter& detail::fallbackAdapter() {
-    static Adapter fallback;
-    return fallback;
-}
-
 void setAdapter(Adapter* a) {
     detail::g_adapter = a;
 }

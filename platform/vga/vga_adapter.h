@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <span>
 
-#include "host/Host.h"
 #include "platform/core/runtime.h"
+#include "platform/vga/frame.h"
 #include "platform/vga/vga_internal.h"
 
 namespace vga {
@@ -78,7 +78,7 @@ class Adapter {
 
     // What the monitor shows at program time `now` (blinking depends on it): 640x480 in the
     // graphics modes, 720x400 in text mode.
-    void render(host::Frame& out, int64_t now) const;
+    void render(vga::Frame& out, int64_t now) const;
     // True when render() at `now` would differ from a render at `since` with generation `gen`.
     bool needsFrame(uint64_t gen, int64_t since, int64_t now) const;
 
@@ -115,9 +115,9 @@ class Adapter {
     void resetRegisters(Mode mode);
     void expandRegisters();
     void loadDefaultDac(Mode mode);
-    void renderPlanar(host::Frame& out) const;
-    void renderLinear(host::Frame& out) const;
-    void renderText(host::Frame& out, int64_t now) const;
+    void renderPlanar(vga::Frame& out) const;
+    void renderLinear(vga::Frame& out) const;
+    void renderText(vga::Frame& out, int64_t now) const;
     void paletteColours(std::array<uint32_t, 16>& colours) const;
     uint32_t dacColour(uint8_t index) const;
     bool pictureBlank() const;
@@ -187,11 +187,13 @@ inline void Adapter::out16(uint16_t port, uint16_t value) {
 // memory calls are inline: drawing text makes tens of thousands of them per screen update.
 namespace detail {
 inline Adapter* g_adapter = nullptr;
-Adapter& fallbackAdapter();  // device code used outside a machine (tools, unit tests)
 }  // namespace detail
 inline Adapter& adapter() {
-    return detail::g_adapter ? *detail::g_adapter : detail::fallbackAdapter();
+    if (!detail::g_adapter) [[unlikely]]
+        platform::noDevice("VGA adapter");
+    return *detail::g_adapter;
 }
+// The machine's power switch for the adapter (platform::Pc).
 void setAdapter(Adapter* a);
 void out8(uint16_t port, uint8_t value);
 inline void out16(uint16_t port, uint16_t value) {

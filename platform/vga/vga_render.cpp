@@ -26,7 +26,7 @@ constexpr std::array<uint64_t, 256> kSpread = makeSpread();
 constexpr int kCursorFrames = 8;
 constexpr int kBlinkFrames = 16;
 
-void sizeFrame(host::Frame& out, int w, int h) {
+void sizeFrame(vga::Frame& out, int w, int h) {
     out.width = w;
     out.height = h;
     out.pixels.resize(static_cast<size_t>(w) * h);
@@ -34,7 +34,7 @@ void sizeFrame(host::Frame& out, int w, int h) {
 
 }  // namespace
 
-void Adapter::render(host::Frame& out, int64_t now) const {
+void Adapter::render(vga::Frame& out, int64_t now) const {
     if (mode_ == Mode::Text80x25) {
         sizeFrame(out, 720, 400);
     } else {
@@ -57,7 +57,7 @@ void Adapter::render(host::Frame& out, int64_t now) const {
     }
 }
 
-void Adapter::renderPlanar(host::Frame& out) const {
+void Adapter::renderPlanar(vga::Frame& out) const {
     std::array<uint32_t, 16> colours;
     paletteColours(colours);
     uint32_t* px = out.pixels.data();
@@ -72,7 +72,7 @@ void Adapter::renderPlanar(host::Frame& out) const {
     }
 }
 
-void Adapter::renderLinear(host::Frame& out) const {
+void Adapter::renderLinear(vga::Frame& out) const {
     std::array<uint32_t, 256> colours;
     for (int i = 0; i < 256; ++i) colours[i] = dacColour(static_cast<uint8_t>(i));
     std::transform(linear_.begin(), linear_.end(), out.pixels.begin(),
@@ -99,7 +99,7 @@ bool Adapter::textHasBlinkingCells() const {
     return false;
 }
 
-void Adapter::renderText(host::Frame& out, int64_t now) const {
+void Adapter::renderText(vga::Frame& out, int64_t now) const {
     std::array<uint32_t, 16> colours;
     paletteColours(colours);
     const int64_t frame = textFrame(now);

@@ -176,6 +176,9 @@ void CarryOutCommand(ViewerState& v) {
             break;
         case CmdPrint:
             PrintArticle(v);
+            // The original went on printing copies for as long as the field was held (a file
+            // takes a copy per pass of the loop: hundreds a click); one press prints once.
+            if (MousePresent) WaitLeftRelease();
             break;
         case CmdGrow:
             if (w < 27 && w < n) {

@@ -87,14 +87,22 @@ void measure(Box& box) {
         }
 }
 
-}  // namespace
+int sixBits(float v) {
+    return std::clamp(static_cast<int>(std::lround(v * 63.0f)), 0, 63);
+}
+uint32_t packed(float r, float g, float b) {
+    return static_cast<uint32_t>((sixBits(r) << 12) | (sixBits(g) << 6) | sixBits(b));
+}
 
-IndexedImage quantize(const FloatCanvas& canvas) {
-    auto six = [](float v) { return std::clamp(static_cast<int>(std::lround(v * 63.0f)), 0, 63); };
+// How many pixels have each colour, in 6-bit VGA steps.
+std::map<uint32_t, uint32_t> countColours(const FloatCanvas& canvas) {
     std::map<uint32_t, uint32_t> counts;
-    for (const Colour& c : canvas.px)
-        ++counts[static_cast<uint32_t>((six(c.r) << 12) | (six(c.g) << 6) | six(c.b))];
+    for (const Colour& c : canvas.px) ++counts[packed(c.r, c.g, c.b)];
+    return counts;
+}
 
+// Median cut: up to 256 boxes of colours.
+std::vector<Box> medianCut(const std::map<uint32_t, uint32_t>& counts) {
     std::vector<Box> boxes(1);
     for (const auto& entry : counts) boxes[0].colours.push_back(entry);
     measure(boxes[0]);
@@ -130,12 +138,17 @@ IndexedImage quantize(const FloatCanvas& canvas) {
         measure(other);
         boxes.push_back(std::move(other));
     }
+    return boxes;
+}
 
-    struct Entry {
-        float r, g, b;
-        Rgb rgb;
-    };
-    std::vector<Entry> palette;
+struct PaletteEntry {
+    float r, g, b;
+    Rgb rgb;
+};
+
+// Each box's colour weighted by its pixels, dark to light.
+std::vector<PaletteEntry> paletteOf(const std::vector<Box>& boxes) {
+    std::vector<PaletteEntry> palette;
     for (const Box& box : boxes) {
         double r = 0, g = 0, b = 0, n = 0;
         for (auto [c, count] : box.colours) {
@@ -150,35 +163,44 @@ IndexedImage quantize(const FloatCanvas& canvas) {
         palette.push_back({ir / 63.0f, ig / 63.0f, ib / 63.0f, vgaRgb(ir << 2, ig << 2, ib << 2)});
     }
     // Dark to light, so the palette reads like one made by hand.
-    std::sort(palette.begin(), palette.end(), [](const Entry& a, const Entry& b) {
+    std::sort(palette.begin(), palette.end(), [](const PaletteEntry& a, const PaletteEntry& b) {
         return a.r * 0.3f + a.g * 0.59f + a.b * 0.11f < b.r * 0.3f + b.g * 0.59f + b.b * 0.11f;
     });
+    return palette;
+}
 
-    IndexedImage out;
-    out.width = canvas.width;
-    out.height = canvas.height;
-    out.pixels.resize(canvas.px.size());
-    for (const Entry& e : palette) out.palette.push_back(e.rgb);
-    out.palette.resize(256);
-    std::map<uint32_t, uint8_t> cache;
-    auto nearest = [&](float r, float g, float b) {
-        uint32_t key = static_cast<uint32_t>((six(r) << 12) | (six(g) << 6) | six(b));
-        auto it = cache.find(key);
-        if (it != cache.end()) return it->second;
+// The nearest palette entry of a colour (by weighted distance), remembered per 6-bit colour.
+class NearestColour {
+  public:
+    explicit NearestColour(const std::vector<PaletteEntry>& palette) : palette_(palette) {}
+    uint8_t operator()(float r, float g, float b) {
+        uint32_t key = packed(r, g, b);
+        auto it = cache_.find(key);
+        if (it != cache_.end()) return it->second;
         float best = 1e9f;
         uint8_t index = 0;
-        for (size_t i = 0; i < palette.size(); ++i) {
-            float dr = palette[i].r - r, dg = palette[i].g - g, db = palette[i].b - b;
+        for (size_t i = 0; i < palette_.size(); ++i) {
+            float dr = palette_[i].r - r, dg = palette_[i].g - g, db = palette_[i].b - b;
             float d = 0.3f * dr * dr + 0.59f * dg * dg + 0.11f * db * db;
             if (d < best) {
                 best = d;
                 index = static_cast<uint8_t>(i);
             }
         }
-        cache[key] = index;
+        cache_[key] = index;
         return index;
-    };
-    // Error diffusion at half strength: smooth gradients without visible worms.
+    }
+
+  private:
+    const std::vector<PaletteEntry>& palette_;
+    std::map<uint32_t, uint8_t> cache_;
+};
+
+// The canvas in palette indices, with error diffusion at half strength: smooth gradients
+// without visible worms.
+std::vector<uint8_t> diffuse(const FloatCanvas& canvas, const std::vector<PaletteEntry>& palette) {
+    std::vector<uint8_t> pixels(canvas.px.size());
+    NearestColour nearest(palette);
     std::vector<Colour> err(static_cast<size_t>(canvas.width + 2) * 2);
     for (int y = 0; y < canvas.height; ++y) {
         Colour* cur = &err[static_cast<size_t>(y & 1) * (canvas.width + 2) + 1];
@@ -190,7 +212,7 @@ IndexedImage quantize(const FloatCanvas& canvas) {
                   g = std::clamp(c.g + cur[x].g, 0.0f, 1.0f),
                   b = std::clamp(c.b + cur[x].b, 0.0f, 1.0f);
             uint8_t i = nearest(r, g, b);
-            out.pixels[static_cast<size_t>(y) * canvas.width + x] = i;
+            pixels[static_cast<size_t>(y) * canvas.width + x] = i;
             Colour e{(r - palette[i].r) * 0.5f, (g - palette[i].g) * 0.5f,
                      (b - palette[i].b) * 0.5f};
             auto add = [](Colour& t, Colour s, float w) {
@@ -204,6 +226,19 @@ IndexedImage quantize(const FloatCanvas& canvas) {
             add(next[x + 1], e, 1 / 16.0f);
         }
     }
+    return pixels;
+}
+
+}  // namespace
+
+IndexedImage quantize(const FloatCanvas& canvas) {
+    std::vector<PaletteEntry> palette = paletteOf(medianCut(countColours(canvas)));
+    IndexedImage out;
+    out.width = canvas.width;
+    out.height = canvas.height;
+    out.pixels = diffuse(canvas, palette);
+    for (const PaletteEntry& e : palette) out.palette.push_back(e.rgb);
+    out.palette.resize(256);
     return out;
 }
 

@@ -4,6 +4,7 @@
 #include <exception>
 #include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "tools/artgen/art_pictures.h"
 #include "tools/formats/picture.h"
@@ -39,8 +40,14 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: nk96-artgen [--preview] DIR (try --help)\n");
         return 1;
     }
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    if (ec) {
+        std::fprintf(stderr, "nk96-artgen: %s: cannot make the folder (%s)\n", dir.c_str(),
+                     ec.message().c_str());
+        return 1;
+    }
     try {
-        std::filesystem::create_directories(dir);
         nk96tools::IndexedImage main = nk96art::renderMainPicture();
         nk96tools::writePng(dir + "/main.png", main);
         nk96tools::writePng(dir + "/title.png", nk96art::renderTitlePicture());

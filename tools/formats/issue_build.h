@@ -24,14 +24,19 @@ struct BuiltinPictures {
 };
 
 // Builds the data directory `dest` from the issue in `source` (a directory holding issue.txt,
-// or the description file itself). Files that the sources name are looked up next to the file
-// that names them, then in each of `assets` in order. Throws FormatError on the first fault.
+// or the description file itself). Files that the sources name (relative, below the folder of
+// the file that names them) are looked up next to that file, then in each of `assets` in
+// order. `dest` lies outside the issue's folder; it gets the new data files and loses issue
+// files that this build no longer makes, and keeps anything else. Throws FormatError on the
+// first fault, and `dest` is then as it was.
 void buildIssue(const fs::path& source, const fs::path& dest, const std::vector<fs::path>& assets,
                 Warnings& warnings, const BuiltinPictures& builtin = {});
 
 // Writes sources for the data directory `data` into `dest` (which must be empty or absent
-// unless `force`), so that buildIssue(dest) gives the same bytes again. What cannot be written
-// as source text or PNG is kept as a plain (unscrambled) file.
+// unless `force`, and lie outside `data`), so that buildIssue(dest) gives the same bytes again.
+// What cannot be written as source text or PNG is kept as a plain (unscrambled) file. A data
+// directory without the graphics driver gets the builtin one (with a warning). Throws
+// FormatError on the first fault, and `dest` is then as it was.
 void unpackIssue(const fs::path& data, const fs::path& dest, bool force, Warnings& warnings);
 
 }  // namespace nk96tools

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <utility>
 
 #include "platform/core/cp437.h"
 
@@ -68,140 +69,166 @@ std::string MenuRecord::nameText() const {
     return std::string(reinterpret_cast<const char*>(name.data() + 1), n);
 }
 
-MenuSource parseMenuSource(std::string_view text, const std::string& file, Warnings& warnings) {
-    MenuSource out;
-    out.records.push_back(makeRecord(1, "", 0));  // record 1: in no list, never shown
-    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+namespace {
 
-    struct Pending {
-        int line;
-        std::string name;
-        std::string file;    // article source, may be empty
-        uint16_t fixed = 0;  // explicit number, 0 = automatic
-        bool article = false;
-    };
-    std::vector<Pending> entries;
-    bool sawFirst = false;
+// An entry of the menu source as read, before its article gets a number.
+struct Entry {
+    int line;
+    std::string name;
+    std::string file;    // article source, may be empty
+    uint16_t fixed = 0;  // explicit number, 0 = automatic
+    bool article = false;
+};
+
+// The lines of the text with their numbers, without the byte order mark.
+std::vector<std::pair<int, std::string_view>> splitLines(std::string_view text) {
+    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+    std::vector<std::pair<int, std::string_view>> lines;
     int lineNo = 0;
+    while (!text.empty()) {
+        size_t nl = text.find('\n');
+        lines.emplace_back(++lineNo, text.substr(0, nl));
+        text = nl == std::string_view::npos ? std::string_view() : text.substr(nl + 1);
+    }
+    return lines;
+}
+
+// "@first LEVEL ARTICLE NAME": record 1, which no panel shows.
+MenuRecord readFirstRecord(std::string_view body, const std::string& file, int lineNo) {
+    std::string_view rest = trim(body.substr(6));
+    size_t sp1 = rest.find(' ');
+    std::string_view lv = rest.substr(0, sp1);
+    rest = sp1 == std::string_view::npos ? std::string_view() : trim(rest.substr(sp1));
+    size_t sp2 = rest.find(' ');
+    std::string_view art = rest.substr(0, sp2);
+    std::string_view name =
+        sp2 == std::string_view::npos ? std::string_view() : rest.substr(sp2 + 1);
+    unsigned level = 0, article = 0;
+    auto r1 = std::from_chars(lv.data(), lv.data() + lv.size(), level);
+    auto r2 = std::from_chars(art.data(), art.data() + art.size(), article);
+    if (lv.empty() || art.empty() || r1.ec != std::errc() || r2.ec != std::errc() ||
+        r1.ptr != lv.data() + lv.size() || r2.ptr != art.data() + art.size() || level > 255 ||
+        article > 65535)
+        fail(file, lineNo, "write @first LEVEL ARTICLE NAME, for example @first 1 0 Titel");
+    std::string bytes = nameBytes(name, file, lineNo);
+    if (bytes.size() > kMaxNameLength)
+        fail(file, lineNo,
+             "the name has " + std::to_string(bytes.size()) + " characters; a name has at most 20");
+    return makeRecord(static_cast<uint8_t>(level), bytes, static_cast<uint16_t>(article));
+}
+
+// The part after "->": the article's source file and an optional fixed number "#N".
+void readArticleRef(std::string_view ref, const std::string& file, int lineNo, Entry& e) {
+    e.article = true;
+    size_t hash = ref.rfind('#');
+    if (hash != std::string_view::npos && (hash == 0 || ref[hash - 1] == ' ')) {
+        if (!parseArticleNumber(ref.substr(hash + 1), e.fixed))
+            fail(file, lineNo,
+                 "article number '" + std::string(ref.substr(hash + 1)) +
+                     "': write #N with N from 1 to 65535");
+        ref = trim(ref.substr(0, hash));
+    }
+    if (ref.empty() && e.fixed == 0)
+        fail(file, lineNo, "'->' must be followed by the article's source file");
+    // Written back without its number, such a name would read as one.
+    for (size_t k = 0; k < ref.size(); ++k)
+        if (ref[k] == '#' && (k == 0 || ref[k - 1] == ' '))
+            fail(file, lineNo,
+                 "the file name '" + std::string(ref) +
+                     "' has a '#' where an article number starts; rename the file");
+    e.file = std::string(ref);
+}
+
+// The tree's shape so far, which each new entry must fit.
+struct Shape {
     size_t roots = 0;
     int previousLevel = 0;
     bool previousIsArticle = false;
-    while (!text.empty() || lineNo == 0) {
-        size_t nl = text.find('\n');
-        std::string_view raw = text.substr(0, nl);
-        text = nl == std::string_view::npos ? std::string_view() : text.substr(nl + 1);
-        ++lineNo;
+};
+
+// One entry line at `indent` blanks; checks where it may stand in the tree.
+Entry readEntry(std::string_view body, size_t indent, const std::string& file, int lineNo,
+                size_t records, Shape& shape) {
+    if (indent % 2 != 0)
+        fail(file, lineNo,
+             "indentation of " + std::to_string(indent) + " blanks; use two blanks per level");
+    int level = static_cast<int>(indent / 2) + 1;
+    if (level > kMaxLevel)
+        fail(file, lineNo, "level " + std::to_string(level) + ": the menu has at most four levels");
+    if (level > shape.previousLevel + 1)
+        fail(file, lineNo,
+             shape.previousLevel == 0
+                 ? "the first entry must not be indented (it starts the root menu)"
+                 : "skipped level: an entry of level " + std::to_string(level) +
+                       " under an entry of level " + std::to_string(shape.previousLevel) +
+                       "; a sub-menu is exactly one level deeper");
+    if (level > shape.previousLevel && shape.previousIsArticle)
+        fail(file, lineNo, "the entry above opens an article, so it cannot have a sub-menu");
+
+    Entry e;
+    e.line = lineNo;
+    std::string_view namePart = body;
+    size_t arrow = body.rfind("->");
+    if (arrow != std::string_view::npos) {
+        namePart = trim(body.substr(0, arrow));
+        readArticleRef(trim(body.substr(arrow + 2)), file, lineNo, e);
+    }
+    e.name = nameBytes(namePart, file, lineNo);
+    if (e.name.empty()) fail(file, lineNo, "the entry has no name");
+    size_t maxLength = level == 1 ? kMaxRootNameLength : kMaxNameLength;
+    if (e.name.size() > maxLength)
+        fail(file, lineNo,
+             "the name '" + std::string(namePart) + "' has " + std::to_string(e.name.size()) +
+                 " characters; at most " + std::to_string(maxLength) +
+                 (level == 1 ? " on the top level (the width of its buttons)" : ""));
+    if (level == 1 && ++shape.roots > kMaxRootEntries)
+        fail(file, lineNo, "a fifth entry on the top level; its panel has four buttons");
+    if (records + 1 > kMaxMenuRecords)
+        fail(file, lineNo,
+             "this is record 151; the menu file holds at most 150 records (the first one is "
+             "never shown)");
+    shape.previousLevel = level;
+    shape.previousIsArticle = e.article;
+    return e;
+}
+
+// Reads every line: "@first" sets records[0], each entry adds its record (article 0 for now).
+std::vector<Entry> readEntries(std::string_view text, const std::string& file,
+                               std::vector<MenuRecord>& records) {
+    std::vector<Entry> entries;
+    bool sawFirst = false;
+    Shape shape;
+    for (auto [lineNo, raw] : splitLines(text)) {
         std::string_view line = trimRight(raw);
         size_t indent = 0;
         while (indent < line.size() && line[indent] == ' ') ++indent;
         std::string_view body = line.substr(indent);
-        if (body.empty()) {
-            if (text.empty()) break;
-            continue;
-        }
+        if (body.empty()) continue;
         if (body[0] == '\t') fail(file, lineNo, "indent with blanks, two per level, not tabs");
         if (body[0] == '#') continue;
         if (body.starts_with("@first")) {
-            // @first LEVEL ARTICLE NAME: record 1, which no panel shows.
             if (!entries.empty() || sawFirst)
                 fail(file, lineNo, "@first must come before the first entry, once");
-            std::string_view rest = trim(body.substr(6));
-            size_t sp1 = rest.find(' ');
-            std::string_view lv = rest.substr(0, sp1);
-            rest = sp1 == std::string_view::npos ? std::string_view() : trim(rest.substr(sp1));
-            size_t sp2 = rest.find(' ');
-            std::string_view art = rest.substr(0, sp2);
-            std::string_view name =
-                sp2 == std::string_view::npos ? std::string_view() : rest.substr(sp2 + 1);
-            unsigned level = 0, article = 0;
-            auto r1 = std::from_chars(lv.data(), lv.data() + lv.size(), level);
-            auto r2 = std::from_chars(art.data(), art.data() + art.size(), article);
-            if (lv.empty() || art.empty() || r1.ec != std::errc() || r2.ec != std::errc() ||
-                r1.ptr != lv.data() + lv.size() || r2.ptr != art.data() + art.size() ||
-                level > 255 || article > 65535)
-                fail(file, lineNo, "write @first LEVEL ARTICLE NAME, for example @first 1 0 Titel");
-            std::string bytes = nameBytes(name, file, lineNo);
-            if (bytes.size() > kMaxNameLength)
-                fail(file, lineNo,
-                     "the name has " + std::to_string(bytes.size()) +
-                         " characters; a name has at most 20");
-            out.records[0] =
-                makeRecord(static_cast<uint8_t>(level), bytes, static_cast<uint16_t>(article));
+            records[0] = readFirstRecord(body, file, lineNo);
             sawFirst = true;
             continue;
         }
-        if (indent % 2 != 0)
-            fail(file, lineNo,
-                 "indentation of " + std::to_string(indent) + " blanks; use two blanks per level");
-        int level = static_cast<int>(indent / 2) + 1;
-        if (level > kMaxLevel)
-            fail(file, lineNo,
-                 "level " + std::to_string(level) + ": the menu has at most four levels");
-        if (level > previousLevel + 1)
-            fail(file, lineNo,
-                 previousLevel == 0
-                     ? "the first entry must not be indented (it starts the root menu)"
-                     : "skipped level: an entry of level " + std::to_string(level) +
-                           " under an entry of level " + std::to_string(previousLevel) +
-                           "; a sub-menu is exactly one level deeper");
-        if (level > previousLevel && previousIsArticle)
-            fail(file, lineNo, "the entry above opens an article, so it cannot have a sub-menu");
-
-        Pending p;
-        p.line = lineNo;
-        std::string_view namePart = body;
-        size_t arrow = body.rfind("->");
-        if (arrow != std::string_view::npos) {
-            namePart = trim(body.substr(0, arrow));
-            std::string_view ref = trim(body.substr(arrow + 2));
-            p.article = true;
-            size_t hash = ref.rfind('#');
-            if (hash != std::string_view::npos && (hash == 0 || ref[hash - 1] == ' ')) {
-                if (!parseArticleNumber(ref.substr(hash + 1), p.fixed))
-                    fail(file, lineNo,
-                         "article number '" + std::string(ref.substr(hash + 1)) +
-                             "': write #N with N from 1 to 65535");
-                ref = trim(ref.substr(0, hash));
-            }
-            if (ref.empty() && p.fixed == 0)
-                fail(file, lineNo, "'->' must be followed by the article's source file");
-            // Written back without its number, such a name would read as one.
-            for (size_t k = 0; k < ref.size(); ++k)
-                if (ref[k] == '#' && (k == 0 || ref[k - 1] == ' '))
-                    fail(file, lineNo,
-                         "the file name '" + std::string(ref) +
-                             "' has a '#' where an article number starts; rename the file");
-            p.file = std::string(ref);
-        }
-        p.name = nameBytes(namePart, file, lineNo);
-        if (p.name.empty()) fail(file, lineNo, "the entry has no name");
-        size_t maxLength = level == 1 ? kMaxRootNameLength : kMaxNameLength;
-        if (p.name.size() > maxLength)
-            fail(file, lineNo,
-                 "the name '" + std::string(namePart) + "' has " + std::to_string(p.name.size()) +
-                     " characters; at most " + std::to_string(maxLength) +
-                     (level == 1 ? " on the top level (the width of its buttons)" : ""));
-        if (level == 1 && ++roots > kMaxRootEntries)
-            fail(file, lineNo, "a fifth entry on the top level; its panel has four buttons");
-        if (out.records.size() + 1 > kMaxMenuRecords)
-            fail(file, lineNo,
-                 "this is record 151; the menu file holds at most 150 records (the first one "
-                 "is never shown)");
-        entries.push_back(p);
-        out.records.push_back(makeRecord(static_cast<uint8_t>(level), p.name, 0));
-        previousLevel = level;
-        previousIsArticle = p.article;
-        if (text.empty()) break;
+        entries.push_back(readEntry(body, indent, file, lineNo, records.size(), shape));
+        records.push_back(
+            makeRecord(static_cast<uint8_t>(shape.previousLevel), entries.back().name, 0));
     }
     if (entries.empty()) fail(file, 0, "the menu has no entries");
+    return entries;
+}
 
-    // Numbering: in menu order from 1, going on after a number fixed with #N; a file named
-    // again keeps its first number.
+// Numbering: in menu order from 1, going on after a number fixed with #N; a file named again
+// keeps its first number.
+void numberArticles(const std::vector<Entry>& entries, const std::string& file, MenuSource& out) {
     std::map<std::string, uint16_t> numberOfFile;
     std::map<uint16_t, size_t> refOfNumber;  // index into out.articles, or SIZE_MAX
     unsigned highest = 0;
     for (size_t i = 0; i < entries.size(); ++i) {
-        const Pending& p = entries[i];
+        const Entry& p = entries[i];
         if (!p.article) continue;
         uint16_t number = p.fixed;
         if (number == 0) {
@@ -233,15 +260,28 @@ MenuSource parseMenuSource(std::string_view text, const std::string& file, Warni
         if (!p.file.empty() && !numberOfFile.count(p.file)) numberOfFile[p.file] = number;
         out.records[i + 1].article = number;
     }
+}
+
+void warnAboutEmptyEntries(const std::vector<Entry>& entries, const std::string& file,
+                           const std::vector<MenuRecord>& records, Warnings& warnings) {
     for (size_t i = 0; i < entries.size(); ++i) {
-        const Pending& p = entries[i];
-        bool hasChildren =
-            i + 2 < out.records.size() && out.records[i + 2].level > out.records[i + 1].level;
+        const Entry& p = entries[i];
+        bool hasChildren = i + 2 < records.size() && records[i + 2].level > records[i + 1].level;
         if (!p.article && !hasChildren)
             warnings.push_back(where(file, p.line) + ": '" + std::string(p.name) +
                                "' has neither an article nor a sub-menu; choosing it does "
                                "nothing");
     }
+}
+
+}  // namespace
+
+MenuSource parseMenuSource(std::string_view text, const std::string& file, Warnings& warnings) {
+    MenuSource out;
+    out.records.push_back(makeRecord(1, "", 0));  // record 1: in no list, never shown
+    std::vector<Entry> entries = readEntries(text, file, out.records);
+    numberArticles(entries, file, out);
+    warnAboutEmptyEntries(entries, file, out.records, warnings);
     return out;
 }
 

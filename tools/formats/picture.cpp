@@ -2,11 +2,16 @@
 
 #include <png.h>
 
+#include <stdio.h>
+
+#include <cerrno>
 #include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
+#include <new>
 
 #include "tools/formats/diag.h"
 
@@ -317,15 +322,17 @@ IndexedImage decodePcx256(std::span<const uint8_t> bytes, const std::string& fil
     return image;
 }
 
-IndexedImage readPng(const std::string& path, int maxColours, const std::string& label) {
-    std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(path.c_str(), "rb"), &std::fclose);
-    if (!f) throw FormatError(label + ": cannot open " + path);
+namespace {
+
+using FilePtr = std::unique_ptr<FILE, int (*)(FILE*)>;
+
+IndexedImage readPngStream(FILE* f, int maxColours, const std::string& label) {
     unsigned char sig[8] = {};
-    if (std::fread(sig, 1, 8, f.get()) != 8 || png_sig_cmp(sig, 0, 8) != 0)
+    if (std::fread(sig, 1, 8, f) != 8 || png_sig_cmp(sig, 0, 8) != 0)
         throw FormatError(label + ": not a PNG file");
-    std::rewind(f.get());
+    std::rewind(f);
     PngRead r;
-    if (!readPngFile(f.get(), &r))
+    if (!readPngFile(f, &r))
         throw FormatError(label + ": broken PNG file (" + std::string(r.error) + ")");
     IndexedImage image;
     image.width = static_cast<int>(r.width);
@@ -360,6 +367,35 @@ IndexedImage readPng(const std::string& path, int maxColours, const std::string&
     return image;
 }
 
+// Writes the PNG to `f`; an error text (empty when it worked).
+std::string writePngStream(FILE* f, const IndexedImage& image) {
+    std::vector<png_color> plte;
+    for (const Rgb& c : image.palette) plte.push_back({c.r, c.g, c.b});
+    if (plte.empty()) plte.push_back({0, 0, 0});
+    std::vector<png_bytep> rows(static_cast<size_t>(image.height));
+    for (int y = 0; y < image.height; ++y)
+        rows[static_cast<size_t>(y)] =
+            const_cast<png_bytep>(image.pixels.data() + static_cast<size_t>(y) * image.width);
+    PngWrite w;
+    if (!writePngFile(f, &image, &plte, &rows, &w)) return w.error;
+    return "";
+}
+
+}  // namespace
+
+IndexedImage readPng(const std::string& path, int maxColours, const std::string& label) {
+    FilePtr f(std::fopen(path.c_str(), "rb"), &std::fclose);
+    if (!f) throw FormatError(label + ": cannot open " + path + " (" + std::strerror(errno) + ")");
+    return readPngStream(f.get(), maxColours, label);
+}
+
+IndexedImage decodePng(std::span<const uint8_t> bytes, int maxColours, const std::string& label) {
+    if (bytes.empty()) throw FormatError(label + ": not a PNG file");
+    FilePtr f(fmemopen(const_cast<uint8_t*>(bytes.data()), bytes.size(), "rb"), &std::fclose);
+    if (!f) throw FormatError(label + ": cannot read the PNG (" + std::strerror(errno) + ")");
+    return readPngStream(f.get(), maxColours, label);
+}
+
 IndexedImage fitPalette(IndexedImage image, int maxColours, const std::string& label) {
     checkColours(image, maxColours, label);
     for (uint8_t p : image.pixels)
@@ -371,19 +407,28 @@ IndexedImage fitPalette(IndexedImage image, int maxColours, const std::string& l
 }
 
 void writePng(const std::string& path, const IndexedImage& image) {
-    std::vector<png_color> plte;
-    for (const Rgb& c : image.palette) plte.push_back({c.r, c.g, c.b});
-    if (plte.empty()) plte.push_back({0, 0, 0});
-    std::vector<png_bytep> rows(static_cast<size_t>(image.height));
-    for (int y = 0; y < image.height; ++y)
-        rows[static_cast<size_t>(y)] =
-            const_cast<png_bytep>(image.pixels.data() + static_cast<size_t>(y) * image.width);
-    std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(path.c_str(), "wb"), &std::fclose);
-    if (!f) throw FormatError(path + ": cannot write");
-    PngWrite w;
-    if (!writePngFile(f.get(), &image, &plte, &rows, &w))
-        throw FormatError(path + ": cannot write the PNG (" + std::string(w.error) + ")");
-    if (std::fflush(f.get()) != 0) throw FormatError(path + ": cannot write");
+    FilePtr f(std::fopen(path.c_str(), "wb"), &std::fclose);
+    if (!f) throw FormatError(path + ": cannot write (" + std::strerror(errno) + ")");
+    std::string error = writePngStream(f.get(), image);
+    if (!error.empty()) throw FormatError(path + ": cannot write the PNG (" + error + ")");
+    if (std::fflush(f.get()) != 0 || std::ferror(f.get()))
+        throw FormatError(path + ": cannot write (" + std::strerror(errno) + ")");
+    if (std::fclose(f.release()) != 0)
+        throw FormatError(path + ": cannot write (" + std::strerror(errno) + ")");
+}
+
+std::vector<uint8_t> encodePng(const IndexedImage& image) {
+    char* data = nullptr;
+    size_t size = 0;
+    FILE* f = open_memstream(&data, &size);
+    if (!f) throw std::bad_alloc();
+    std::string error = writePngStream(f, image);
+    std::fclose(f);
+    std::vector<uint8_t> bytes(reinterpret_cast<uint8_t*>(data),
+                               reinterpret_cast<uint8_t*>(data) + size);
+    std::free(data);
+    if (!error.empty()) throw FormatError("cannot make the PNG (" + error + ")");
+    return bytes;
 }
 
 void checkMainPicture(const IndexedImage& image, const std::string& label) {

@@ -48,8 +48,12 @@ IndexedImage readPng(const std::string& path, int maxColours, const std::string&
 // its palette, which then gets exactly `maxColours` entries. A picture drawn in memory goes
 // through it to convert exactly as its palette PNG would.
 IndexedImage fitPalette(IndexedImage image, int maxColours, const std::string& label);
+// The same from the bytes of a PNG file.
+IndexedImage decodePng(std::span<const uint8_t> bytes, int maxColours, const std::string& label);
 // Writes a palette PNG (4 bits per pixel when the palette has at most 16 entries).
 void writePng(const std::string& path, const IndexedImage& image);
+// The bytes writePng writes.
+std::vector<uint8_t> encodePng(const IndexedImage& image);
 
 // Checks a picture for the reader: size and colour count. The label leads every message.
 void checkMainPicture(const IndexedImage& image, const std::string& label);

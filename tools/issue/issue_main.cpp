@@ -17,9 +17,11 @@ void usage(FILE* to) {
                  "build   makes the data directory DEST from the issue in SRC (a directory with\n"
                  "        issue.txt, or that file); files the sources name are looked for next\n"
                  "        to them, then in each --assets DIR; 'builtin' pictures are the sample\n"
-                 "        issue's own, drawn as nk96-artgen draws them\n"
+                 "        issue's own, drawn as nk96-artgen draws them; DEST lies outside SRC\n"
                  "unpack  writes sources for the data directory DATA into SRC; building them\n"
                  "        gives the same bytes again\n"
+                 "Both write a new folder beside the target and put it in place when it is\n"
+                 "complete; a run that fails leaves the target as it was.\n"
                  "The formats are described in issue/README.md.\n");
 }
 
@@ -71,6 +73,10 @@ int main(int argc, char** argv) {
     } catch (const std::exception& e) {
         printWarnings(warnings);
         std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    } catch (...) {
+        printWarnings(warnings);
+        std::fprintf(stderr, "nk96-issue: stopped by an unknown error\n");
         return 1;
     }
     std::fprintf(stderr, "usage: nk96-issue build SRC DEST | unpack DATA SRC (try --help)\n");

@@ -2,11 +2,11 @@
 // file (the transformation is its own inverse).
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
+#include <exception>
 #include <vector>
 
 #include "platform/core/data_scramble.h"
+#include "tools/formats/file_io.h"
 
 int main(int argc, char** argv) {
     if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
@@ -24,26 +24,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: nk96-scramble IN OUT (try --help)\n");
         return 1;
     }
-    std::ifstream in(argv[1], std::ios::binary);
-    if (!in) {
-        std::fprintf(stderr, "nk96-scramble: cannot read %s\n", argv[1]);
+    try {
+        std::vector<uint8_t> bytes = nk96tools::readWholeFile(argv[1]);
+        platform::scrambleBytes(bytes, platform::dataKey());
+        nk96tools::writeWholeFile(argv[2], bytes);
+        return 0;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "nk96-scramble: %s\n", e.what());
         return 1;
     }
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                               std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        std::fprintf(stderr, "nk96-scramble: cannot read %s\n", argv[1]);
-        return 1;
-    }
-    in.close();
-    platform::scrambleBytes(bytes, platform::dataKey());
-    std::ofstream out(argv[2], std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) {
-        std::fprintf(stderr, "nk96-scramble: cannot write %s\n", argv[2]);
-        return 1;
-    }
-    return 0;
 }

@@ -5,12 +5,14 @@
 #include <filesystem>
 #include <string>
 
+#include "testing/temp_dir.h"
 #include "tools/formats/article_source.h"
 #include "tools/formats/diag.h"
 #include "tools/formats/menu_source.h"
 #include "tools/formats/picture.h"
 #include "tools/formats/setup_file.h"
-#include "tools/tests/temp_dir.h"
+
+using qt_test::TempDir;
 
 namespace {
 

@@ -2,7 +2,9 @@
 // about broken sources.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -13,12 +15,16 @@
 #include <set>
 #include <utility>
 
+#include "platform/core/cp437.h"
 #include "platform/core/data_scramble.h"
+#include "platform/core/issue_identity.h"
+#include "testing/temp_dir.h"
 #include "tools/artgen/art_pictures.h"
 #include "tools/formats/issue_build.h"
 #include "tools/formats/menu_source.h"
 #include "tools/formats/picture.h"
-#include "tools/tests/temp_dir.h"
+
+using qt_test::TempDir;
 
 namespace {
 
@@ -47,8 +53,10 @@ std::map<std::string, Bytes> directory(const fs::path& dir) {
     return out;
 }
 
-std::string runTool(const std::string& args, int& status) {
-    std::string command = std::string(NK96_ISSUE_TOOL) + " " + args + " 2>&1";
+// Runs a shell command; its output and standard error, and its exit status (-1 when a signal
+// ended it, as an uncaught exception does).
+std::string runCommand(const std::string& commandLine, int& status) {
+    std::string command = commandLine + " 2>&1";
     FILE* p = popen(command.c_str(), "r");
     std::string out;
     std::array<char, 256> buf{};
@@ -56,6 +64,12 @@ std::string runTool(const std::string& args, int& status) {
     int rc = p ? pclose(p) : -1;
     status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
     return out;
+}
+std::string runTool(const std::string& args, int& status) {
+    return runCommand(std::string(NK96_ISSUE_TOOL) + " " + args, status);
+}
+std::string quoted(const fs::path& p) {
+    return "'" + p.string() + "'";
 }
 
 fs::path sampleSources() {
@@ -177,6 +191,64 @@ TEST_F(SampleIssue, UnpackThenBuildGivesTheSameBytes) {
     EXPECT_EQ(status, 1);
 }
 
+// Colour 10 is the mouse cursor's: the picture leaves it to the cursor, and its palette value
+// stands out on the surfaces the cursor crosses (contrast ratios as for text on a screen).
+TEST_F(SampleIssue, TheCursorColourStandsOutOnEverySurface) {
+    IndexedImage main = decodePcx16(plain(data() / "main96.nkg"), "main");
+    for (int y = 0; y < main.height; ++y)
+        for (int x = 0; x < main.width; ++x) ASSERT_NE(main.at(x, y), 10) << x << "," << y;
+    auto luminance = [&](int colour) {
+        double sum = 0;
+        const double weights[3] = {0.2126, 0.7152, 0.0722};
+        const Rgb& c = main.palette[static_cast<size_t>(colour)];
+        const uint8_t channels[3] = {c.r, c.g, c.b};
+        for (int k = 0; k < 3; ++k) {
+            double v = channels[k] / 255.0;
+            v = v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+            sum += weights[k] * v;
+        }
+        return sum;
+    };
+    auto contrast = [&](int a, int b) {
+        double la = luminance(a), lb = luminance(b);
+        return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+    };
+    // Panel backgrounds and sockets, black, the button band's left half, frame shadows.
+    for (int surface : {0, 1, 5, 8, 9, 11}) EXPECT_GE(contrast(10, surface), 4.5) << surface;
+    EXPECT_GE(contrast(10, 4), 2.5);  // the band's right half
+    EXPECT_GE(contrast(10, 7), 1.5);  // the grey frames, where the hue tells them apart
+}
+
+// The imprint box, the closing text and the Impressum article name one editorial office.
+TEST_F(SampleIssue, ImprintClosingTextAndImpressumNameOneOffice) {
+    platform::identity::IssueIdentity id;
+    ASSERT_EQ(platform::identity::parse(plain(data() / "ident96.nkt"), id), "");
+    ASSERT_TRUE(id.imprint && id.closingText && id.rootTitle && id.windowTitle);
+    std::string article;
+    {
+        Bytes b = readAll(sampleSources() / "artikel" / "impressum.txt");
+        article = platform::cp437::text(std::string(b.begin(), b.end()));
+    }
+    auto trimmed = [](std::string s) {
+        s.erase(0, s.find_first_not_of(' '));
+        s.erase(s.find_last_not_of(' ') + 1);
+        return s;
+    };
+    // Editor, street and town of the imprint (lines 5..7), the contact of the closing text
+    // (lines 17..19, "c/o" and the same three), and both in the article.
+    const auto& imprint = *id.imprint;
+    const auto& closing = *id.closingText;
+    EXPECT_EQ(trimmed(closing[16]), "c/o " + imprint[4]);
+    EXPECT_EQ(trimmed(closing[17]), imprint[5]);
+    EXPECT_EQ(trimmed(closing[18]), imprint[6]);
+    for (size_t k = 4; k <= 6; ++k)
+        EXPECT_NE(article.find(imprint[k]), std::string::npos)
+            << platform::cp437::toUtf8(imprint[k]) << " is not in the Impressum";
+    EXPECT_NE(article.find("c/o " + imprint[4]), std::string::npos);
+    std::string mail = trimmed(closing[19]).substr(std::string("Email:  ").size());
+    EXPECT_NE(article.find(mail), std::string::npos) << mail;
+}
+
 // The pictures drawn as PNG files by nk96-artgen and named in issue.txt, found with --assets,
 // give the same data files as "builtin"; without a drawing program "builtin" is refused.
 TEST_F(SampleIssue, BuiltinPicturesConvertAsTheirPngFiles) {
@@ -258,6 +330,13 @@ TEST(UnpackIssue, KeepsWhatTheSourceFormsCannotHold) {
         for (char& c : lower) c = static_cast<char>(std::tolower(c));
         rebuilt[lower] = b;
     }
+    // The one addition: the reader does not start without a driver, so the sources name the
+    // builtin one (and say so).
+    EXPECT_EQ(rebuilt.erase("nk.nkg"), 1u);
+    EXPECT_NE(
+        std::find_if(w.begin(), w.end(),
+                     [](const std::string& s) { return s.find("no NK.NKG") != std::string::npos; }),
+        w.end());
     EXPECT_EQ(original, rebuilt);
 }
 
@@ -270,10 +349,12 @@ struct Fault {
     const char* says;
 };
 
+const std::string kSmallManifest =
+    "menu = menu.txt\nmain-picture = main.png\ntitle-picture = title.png\n"
+    "driver = builtin\nmusic 1 = builtin\nsetup = device 5, music 1\n";
+
 void writeSmallIssue(const fs::path& dir) {
-    writeAll(dir / "issue.txt",
-             "menu = menu.txt\nmain-picture = main.png\ntitle-picture = title.png\n"
-             "driver = builtin\nmusic 1 = builtin\nsetup = device 5, music 1\n");
+    writeAll(dir / "issue.txt", kSmallManifest);
     writeAll(dir / "menu.txt", "Start\n  Hallo -> hallo.txt\n  Mehr\n    Tiefer -> hallo.txt\n");
     writeAll(dir / "hallo.txt", "{gelb}Hallo{/} Welt\n");
     IndexedImage img;
@@ -300,7 +381,24 @@ TEST(IssueTool, BrokenSourcesFailWithFileLineAndStatusOne) {
     ASSERT_EQ(status, 0) << out;
     EXPECT_EQ(out, "");
 
+    writeAll(root / "outside.txt", "nicht aus den Quellen\n");
+    const std::string& manifest = kSmallManifest;
+    std::string noDriver = manifest;
+    noDriver.erase(noDriver.find("driver = builtin\n"), 17);
     Fault faults[] = {
+        // Sources come only from below the folder of the file that names them.
+        {"absolute path", "issue.txt", manifest + "article 5 = " + (root / "outside.txt").string(),
+         "issue.txt:7: ", "leaves the sources"},
+        {"path out of the sources", "issue.txt", manifest + "article 5 = ../outside.txt\n",
+         "issue.txt:7: ", "leaves the sources"},
+        {"menu path out of the sources", "menu.txt", "Start\n  Hallo -> ../outside.txt\n",
+         "menu.txt:2: ", "leaves the sources"},
+        {"picture by absolute path", "issue.txt",
+         "menu = menu.txt\nmain-picture = " + (root / "good" / "main.png").string() + "\n" +
+             manifest.substr(manifest.find("title-picture")),
+         "issue.txt:2: ", "leaves the sources"},
+        // The reader does not start without its driver.
+        {"no driver", "issue.txt", noDriver, "issue.txt: ", "no 'driver = ...' line"},
         {"name too long", "menu.txt", "Start\n  Ein Name mit 21 Zeichen -> hallo.txt\n",
          "menu.txt:2: ", "at most 20"},
         {"skipped level", "menu.txt", "Start\n  Mehr\n      Tiefer -> hallo.txt\n",
@@ -336,6 +434,176 @@ TEST(IssueTool, BrokenSourcesFailWithFileLineAndStatusOne) {
     }
 }
 
+// Every file of a folder, by path below it: what a run must leave alone.
+std::map<std::string, Bytes> tree(const fs::path& dir) {
+    std::map<std::string, Bytes> out;
+    if (!fs::exists(dir)) return out;
+    for (const auto& e : fs::recursive_directory_iterator(dir))
+        out[fs::relative(e.path(), dir).string() + (e.is_directory() ? "/" : "")] =
+            e.is_directory() ? Bytes{} : readAll(e.path());
+    return out;
+}
+
+// What lies beside a folder: a run must leave no half-made folder there.
+std::set<std::string> beside(const fs::path& dir) {
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir.parent_path()))
+        names.insert(e.path().filename().string());
+    return names;
+}
+
+TEST(IssueTool, RefusesSourceAndDataFoldersThatOverlap) {
+    TempDir temp("issue_overlap");
+    fs::path root = temp.path;
+    writeSmallIssue(root / "src");
+    // A finished article among the sources, under a name the reader gives its data files.
+    writeAll(root / "src" / "nk96_9.nkt", "0/0/5\r\nEOC\r\nalt\r\n");
+    writeAll(root / "src" / "issue.txt", kSmallManifest + "article 5 = nk96_9.nkt\n");
+    fs::create_directories(root / "data" / "quellen");
+    writeSmallIssue(root / "data" / "quellen");
+    struct Case {
+        const char* name;
+        fs::path source, dest;
+        const char* says;
+    };
+    for (const Case& c : {
+             Case{"the same folder", root / "src", root / "src", "is the source folder itself"},
+             Case{"issue.txt named", root / "src" / "issue.txt", root / "src/.", "itself"},
+             Case{"data in the sources", root / "src", root / "src" / "data", "lies in the source"},
+             Case{"sources in the data", root / "data" / "quellen", root / "data", "holds the"},
+         }) {
+        auto before = tree(root);
+        int status = -1;
+        std::string out = runTool("build " + quoted(c.source) + " " + quoted(c.dest), status);
+        EXPECT_EQ(status, 1) << c.name << ": " << out;
+        EXPECT_NE(out.find(c.says), std::string::npos) << c.name << ": " << out;
+        EXPECT_TRUE(tree(root) == before) << c.name << ": the sources changed";
+    }
+    // Unpacking a data folder into itself, or into a folder around it, is refused the same way.
+    int status = -1;
+    std::string out = runTool("build " + quoted(root / "src") + " " + quoted(root / "out"), status);
+    ASSERT_EQ(status, 0) << out;
+    auto before = tree(root);
+    out =
+        runTool("unpack " + quoted(root / "out") + " " + quoted(root / "out") + " --force", status);
+    EXPECT_EQ(status, 1) << out;
+    EXPECT_NE(out.find("is the data folder itself"), std::string::npos) << out;
+    out = runTool("unpack " + quoted(root / "out") + " " + quoted(root) + " --force", status);
+    EXPECT_EQ(status, 1) << out;
+    EXPECT_TRUE(tree(root) == before);
+}
+
+// A full disk is a file size limit here: the tool's writes fail with "File too large" (the
+// signal that would end it is ignored, as a shell's trap passes it on).
+std::string runToolWithSizeLimit(const std::string& args, int blocks, int& status) {
+    return runCommand("trap '' XFSZ; ulimit -f " + std::to_string(blocks) + "; exec " +
+                          std::string(NK96_ISSUE_TOOL) + " " + args,
+                      status);
+}
+
+TEST(IssueTool, AFailedRunLeavesTheFolderAsItWas) {
+    TempDir temp("issue_failed_run");
+    fs::path root = temp.path, src = root / "src", data = root / "data";
+    writeSmallIssue(src);
+    int status = -1;
+    std::string out = runTool("build " + quoted(src) + " " + quoted(data), status);
+    ASSERT_EQ(status, 0) << out;
+    writeAll(data / "Zwischli.dat", "the reader's scratch file");
+    writeAll(data / "NK96_7.NKT", "an article of an earlier build");
+    auto before = tree(data);
+    auto around = beside(data);
+
+    // The build fails half way: nothing of it reaches the data folder, and the message names
+    // the file and the reason.
+    writeAll(src / "hallo.txt", "{gelb}Neu{/}\n");
+    out = runToolWithSizeLimit("build " + quoted(src) + " " + quoted(data), 1, status);
+    EXPECT_EQ(status, 1) << out;
+    EXPECT_NE(out.find((data / "gedudel1.nkm").string() + ": cannot write (File too large)"),
+              std::string::npos)
+        << out;
+    EXPECT_TRUE(tree(data) == before);
+    EXPECT_EQ(beside(data), around);
+
+    // Built in full, it replaces the issue files and keeps the others.
+    out = runTool("build " + quoted(src) + " " + quoted(data), status);
+    ASSERT_EQ(status, 0) << out;
+    auto after = tree(data);
+    EXPECT_EQ(after["Zwischli.dat"], before["Zwischli.dat"]);
+    EXPECT_EQ(after.count("NK96_7.NKT"), 0u);
+    EXPECT_NE(after["NK96_1.NKT"], before["NK96_1.NKT"]);
+    EXPECT_EQ(beside(data), around);
+
+    // Unpacking bad data (no menu file, after an article was written) leaves no folder, and
+    // leaves a folder that is there as it was.
+    fs::path bad = root / "bad", sources = root / "sources";
+    fs::create_directories(bad);
+    fs::copy_file(data / "NK96_1.NKT", bad / "NK96_1.NKT");
+    out = runTool("unpack " + quoted(bad) + " " + quoted(sources), status);
+    EXPECT_EQ(status, 1) << out;
+    EXPECT_NE(out.find("no menu file"), std::string::npos) << out;
+    EXPECT_FALSE(fs::exists(sources));
+    writeAll(sources / "notiz.txt", "mine");
+    out = runTool("unpack " + quoted(bad) + " " + quoted(sources) + " --force", status);
+    EXPECT_EQ(status, 1) << out;
+    EXPECT_TRUE(tree(sources) ==
+                (std::map<std::string, Bytes>{{"notiz.txt", Bytes{'m', 'i', 'n', 'e'}}}));
+    auto aroundSources = beside(sources);
+    // With a good data folder it writes into it and keeps what was there.
+    out = runTool("unpack " + quoted(data) + " " + quoted(sources) + " --force", status);
+    ASSERT_EQ(status, 0) << out;
+    EXPECT_TRUE(fs::exists(sources / "notiz.txt"));
+    EXPECT_TRUE(fs::exists(sources / "issue.txt"));
+    EXPECT_EQ(beside(sources), aroundSources);
+}
+
+// Every tool names a path it cannot use and the reason, with status 1; none ends with an
+// uncaught exception.
+TEST(Tools, BadPathsGiveTheNameTheReasonAndStatusOne) {
+    TempDir temp("tool_bad_paths");
+    fs::path root = temp.path;
+    fs::create_directories(root / "folder");
+    writeSmallIssue(root / "src");
+    fs::create_directories(root / "dir-manifest" / "issue.txt");
+    writeAll(root / "file", "x");
+    std::string scramble = NK96_SCRAMBLE_TOOL, setup = NK96_SETUP_TOOL, issue = NK96_ISSUE_TOOL;
+    struct Case {
+        std::string command;
+        std::string path;  // named in the message
+        const char* reason;
+    };
+    std::string folder = (root / "folder").string(), missing = (root / "missing").string();
+    for (const Case& c : {
+             Case{scramble + " " + folder + " " + (root / "out").string(), folder,
+                  "Is a directory"},
+             Case{scramble + " " + missing + " " + (root / "out").string(), missing,
+                  "No such file or directory"},
+             Case{scramble + " " + (root / "file").string() + " " + folder, folder,
+                  "Is a directory"},
+             Case{scramble + " " + (root / "file").string() + " " + missing + "/out",
+                  missing + "/out", "No such file or directory"},
+             Case{setup + " --show " + folder, folder, "Is a directory"},
+             Case{setup + " --irq 7 " + folder, folder, "Is a directory"},
+             Case{setup + " --irq 7 " + missing + "/setup.nkm", missing + "/setup.nkm",
+                  "No such file or directory"},
+             Case{issue + " build " + (root / "dir-manifest").string() + " " +
+                      (root / "d1").string(),
+                  (root / "dir-manifest" / "issue.txt").string(), "Is a directory"},
+             Case{issue + " build " + missing + " " + (root / "d2").string(), missing,
+                  "No such file or directory"},
+             Case{issue + " build " + (root / "src").string() + " " + (root / "file").string(),
+                  (root / "file").string(), "not a folder"},
+             Case{issue + " unpack " + (root / "file").string() + " " + (root / "d3").string(),
+                  (root / "file").string(), "not a directory"},
+         }) {
+        int status = -1;
+        std::string out = runCommand(c.command, status);
+        EXPECT_EQ(status, 1) << c.command << ": " << out;
+        EXPECT_NE(out.find(c.path), std::string::npos) << c.command << ": " << out;
+        EXPECT_NE(out.find(c.reason), std::string::npos) << c.command << ": " << out;
+        EXPECT_EQ(out.find("terminate"), std::string::npos) << c.command << ": " << out;
+    }
+}
+
 TEST(SetupTool, WritesAndShowsTheFile) {
     TempDir temp("setup_tool");
     fs::path dir = temp.path;
@@ -354,6 +622,53 @@ TEST(SetupTool, WritesAndShowsTheFile) {
                            " 2>/dev/null")
                               .c_str()),
               0);
+}
+
+// An edit changes the settings named and keeps the others (and bytes after word 9); with no
+// arguments nothing is written.
+TEST(SetupTool, ChangesOnlyTheNamedSettings) {
+    TempDir temp("setup_edit");
+    fs::path dir = temp.path;
+    const Bytes custom = {6, 0, 240, 0, 11, 0, 3, 0, 7, 0, 0, 0, 2, 0, 1, 0, 9, 0, 0xAA, 0xBB};
+    struct Case {
+        const char* name;
+        const char* args;  // before the file
+        Bytes before;      // empty: no file
+        int status;
+        Bytes after;
+    };
+    for (const Case& c : {
+             Case{"window only", "--window animated", custom, 0, {6, 0, 240, 0, 11,   0,   3,
+                                                                  0, 7, 0,   0, 0,    2,   0,
+                                                                  0, 0, 9,   0, 0xAA, 0xBB}},
+             Case{"two settings", "--irq 5 --music=4", custom, 0, {6, 0, 240, 0, 5,    0,   3,
+                                                                   0, 7, 0,   0, 0,    4,   0,
+                                                                   1, 0, 9,   0, 0xAA, 0xBB}},
+             Case{"a new file",
+                  "--irq 7",
+                  {},
+                  0,
+                  {5, 0, 220, 0, 7, 0, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0}},
+             Case{"too short to keep", "--irq 7", {1, 2, 3}, 1, {1, 2, 3}},
+             Case{"a bad value", "--irq 99", custom, 1, custom},
+         }) {
+        fs::path file = dir / "setup.nkm";
+        fs::remove(file);
+        if (!c.before.empty()) writeAll(file, std::string(c.before.begin(), c.before.end()));
+        int status = -1;
+        std::string out =
+            runCommand(std::string(NK96_SETUP_TOOL) + " " + c.args + " " + quoted(file), status);
+        EXPECT_EQ(status, c.status) << c.name << ": " << out;
+        EXPECT_EQ(readAll(file), c.after) << c.name;
+    }
+    // No arguments: the usage, status 1, and data/setup.nkm stays as it is.
+    writeAll(dir / "data" / "setup.nkm", std::string(custom.begin(), custom.end()));
+    int status = -1;
+    std::string out =
+        runCommand("cd " + quoted(dir) + " && " + std::string(NK96_SETUP_TOOL), status);
+    EXPECT_EQ(status, 1) << out;
+    EXPECT_NE(out.find("usage: nk96-setup"), std::string::npos) << out;
+    EXPECT_EQ(readAll(dir / "data" / "setup.nkm"), custom);
 }
 
 }  // namespace

@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "platform/core/data_scramble.h"
-#include "tools/tests/temp_dir.h"
+#include "testing/temp_dir.h"
+
+using qt_test::TempDir;
 
 namespace {
 

@@ -8,6 +8,7 @@
 
 #include "platform/console/tests/basic_bench.h"
 #include "platform/core/cp437.h"
+#include "platform/dos/dos_basic_files.h"
 #include "platform/dos/dos_system.h"
 
 namespace {
@@ -97,6 +98,30 @@ TEST_F(Dirlist, ShowsTheListingWithoutItsHeaderFromRowFour) {
     EXPECT_TRUE(rows[6].ends_with(" bytes free"));
     EXPECT_EQ(rows[7], "");
     EXPECT_TRUE(fs::exists(drive / "DIR.TXT"));  // stays on the disk
+}
+
+// Long host names are listed under their 8.3 aliases, as DOS shows a mounted host folder, and
+// the alias as listed opens the file.
+TEST_F(Dirlist, LongHostNamesAreListedAsAliasesThatOpenTheFile) {
+    fs::create_directories(drive / "LANG");
+    std::ofstream(drive / "LANG" / "bounce long name.txt") << "hallo";
+    std::ofstream(drive / "LANG" / "Eine sehr lange Datei.txt") << "1234567";
+    std::ofstream(drive / "LANG" / "KURZ.TXT") << "k";
+    auto r = run({"C:\\LANG\\", "*.TXT", "N"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    auto rows = screen();
+    EXPECT_EQ(rows[3].substr(0, 26), "BOUNCE~1 TXT             5");
+    EXPECT_EQ(rows[4].substr(0, 26), "EINESE~1 TXT             7");
+    EXPECT_EQ(rows[5].substr(0, 26), "KURZ     TXT             1");
+    EXPECT_EQ(rows[6], "        3 file(s)             13 bytes");
+
+    Bench b;
+    b.useDrive(drive);
+    // The name as the listing shows it: base and extension columns.
+    std::string base = rows[3].substr(0, 8), ext = rows[3].substr(9, 3);
+    dos::basic::openInput(1, "C:\\LANG\\" + base + "." + ext);
+    EXPECT_EQ(dos::basic::lineInput(1), "hallo");
+    dos::basic::closeAll();
 }
 
 TEST_F(Dirlist, FailuresEndWithTheBasicErrorReport) {

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "host/launcher/launcher.h"
 #include "host/sdl/sdl_window_host.h"
 #include "platform/gfx/graph.h"
 #include "platform/input/keyboard.h"
@@ -123,10 +124,24 @@ uint32_t framePixel(const host::Frame& f, int x, int y) {
     return f.pixels[static_cast<size_t>(y) * f.width + x] & 0xFFFFFF;
 }
 
+// The window the program runs in, when it runs in one.
+WindowHost* g_window = nullptr;
+
+// A window run of `info` with `args`: the window is made as the launcher makes it.
+platform::RunResult runInWindow(const std::vector<std::string>& args,
+                                const platform::ProgramInfo& info) {
+    platform::ParsedOptions parsed = platform::parseOptions(args, info.name);
+    auto window = host::openWindowHost(parsed.options, info);
+    g_window = dynamic_cast<WindowHost*>(window.get());
+    auto r = host::runForTest(args, info, std::move(window));
+    g_window = nullptr;
+    return r;
+}
+
 // The program. In the window it injects its own input; played back headless, the script does.
 void program() {
     Seen& s = *g_seen;
-    auto* w = dynamic_cast<WindowHost*>(&platform::machine().host());
+    WindowHost* w = g_window;
     s.windowed = w != nullptr;
 
     // A picture: red left half, yellow top right, one white pixel.
@@ -200,7 +215,7 @@ void program() {
 
     if (w) {
         // The text screen: blue everywhere but a red first cell.
-        vga::Adapter& a = platform::machine().adapter();
+        vga::Adapter& a = vga::adapter();
         a.setMode(vga::Mode::Text80x25);
         auto cells = a.text();
         for (size_t i = 0; i < cells.size(); i += 2) cells[i] = ' ', cells[i + 1] = 0x11;
@@ -239,10 +254,8 @@ class WindowHostTest : public ::testing::Test {
         fs::create_directories(dir_);
         oldDir_ = fs::current_path();
         fs::current_path(dir_);  // screenshots go to the current directory
-        host::registerWindowHost();
     }
     void TearDown() override {
-        platform::setWindowHostFactory(nullptr);
         fs::current_path(oldDir_);
         fs::remove_all(dir_);
     }
@@ -269,9 +282,9 @@ std::vector<int> asRead(const std::vector<keyboard::Keystroke>& keys) {
 TEST_F(WindowHostTest, ProgramGetsKeysAndMouseAndTheWindowShowsItsScreen) {
     Seen seen;
     g_seen = &seen;
-    auto r = platform::runProgramForTest(
-        {"--window", "--scale", "2", "--record", "input.txt", "--wav", "sound.wav"},
-        platform::ProgramInfo{"sdl-test", &program});
+    auto r =
+        runInWindow({"--window", "--scale", "2", "--record", "input.txt", "--wav", "sound.wav"},
+                    platform::ProgramInfo{"sdl-test", &program});
     g_seen = nullptr;
     ASSERT_EQ(r.status, 0) << r.err;
     ASSERT_TRUE(seen.windowed) << r.err;
@@ -356,9 +369,9 @@ TEST_F(WindowHostTest, ProgramGetsKeysAndMouseAndTheWindowShowsItsScreen) {
         EXPECT_NE(rec.find(line), std::string::npos) << line << "\nin\n" << rec;
     Seen replay;
     g_seen = &replay;
-    auto r2 = platform::runProgramForTest(
-        {"--headless", "--script", "input.txt", "--snapshots", dir_.string()},
-        platform::ProgramInfo{"sdl-test", &program});
+    auto r2 =
+        host::runForTest({"--headless", "--script", "input.txt", "--snapshots", dir_.string()},
+                         platform::ProgramInfo{"sdl-test", &program});
     g_seen = nullptr;
     EXPECT_EQ(r2.status, 0) << r2.err;
     EXPECT_FALSE(replay.windowed);
@@ -371,17 +384,35 @@ TEST_F(WindowHostTest, ProgramGetsKeysAndMouseAndTheWindowShowsItsScreen) {
 void interruptedProgram() {
     struct sigaction sa {};
     sigaction(SIGINT, nullptr, &sa);
-    // SDL puts its own handler in only where nobody else has one.
+    // The window host puts its own handler in only where nobody else has one.
     if (sa.sa_handler == SIG_DFL || sa.sa_handler == SIG_IGN) platform::exitProgram(99);
     std::raise(SIGINT);
     while (true) keyboard::keyPressed();
 }
 
-TEST_F(WindowHostTest, CtrlCSwitchesThePcOffLikeClosingTheWindow) {
-    auto r = platform::runProgramForTest({"--window", "--scale", "1"},
-                                         platform::ProgramInfo{"sdl-test", &interruptedProgram});
+TEST_F(WindowHostTest, CtrlCSwitchesThePcOffWithTheSignalsStatus) {
+    auto r = runInWindow({"--window", "--scale", "1"},
+                         platform::ProgramInfo{"sdl-test", &interruptedProgram});
     if (r.status == 99) GTEST_SKIP() << "SIGINT was handled elsewhere";
-    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.status, 128 + SIGINT) << r.err;
+}
+
+// The titles the window had before and after the program named it.
+std::string g_titleBefore, g_titleAfter;
+
+void titlingProgram() {
+    WindowHost* w = g_window;
+    if (!w) platform::exitProgram(99);
+    g_titleBefore = SDL_GetWindowTitle(w->window());
+    platform::setWindowTitle("Bitwerk 3 - M\x84rz 1997");  // code page 437: 0x84 is ä
+    g_titleAfter = SDL_GetWindowTitle(w->window());
+}
+
+TEST_F(WindowHostTest, TheProgramGivesTheWindowItsTitle) {
+    auto r = runInWindow({"--window", "--mute"}, platform::ProgramInfo{"sdl-test", &titlingProgram});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(g_titleBefore, "Quelltakt 96");
+    EXPECT_EQ(g_titleAfter, "Bitwerk 3 - März 1997");
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "host/terminal/terminal_host.h"
+#include "host/launcher/launcher.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -90,35 +91,73 @@ TEST(PipeHost, AnOutputThatCannotBeWrittenIsADeviceWriteFault) {
     EXPECT_EQ(r.status, 160);
 }
 
+// Programs that end without waiting for input: their whole output is still held back when they
+// end. If it cannot be written (a full disk, a closed pipe), the run time's I/O error ends them
+// with its report on stderr, never status 0.
+void WritesAndEnds() {
+    crt::init();
+    crt::writeLn("Ergebnis");
+    crt::done();
+}
+void PrintsAndEnds() {
+    console::writeLn("Ergebnis");
+}
+
+TEST(PipeHost, FinalOutputThatCannotBeWrittenEndsWithTheIoError) {
+    struct Case {
+        platform::ProgramInfo program;
+        const char* report;
+    };
+    for (const Case& c : {
+             Case{{"crt", &WritesAndEnds, platform::ErrorReport::TurboPascal, false, true},
+                  "crt: Runtime error 160 at "},
+             Case{{"basic", &PrintsAndEnds, platform::ErrorReport::Basic, false, true},
+                  "basic: Error 160 at pgm-ctr: "},
+         }) {
+        auto r = runThroughPipe(c.program, "", [](std::string_view) { return false; });
+        EXPECT_EQ(r.status, 160) << c.program.name;
+        EXPECT_NE(r.err.find(c.report), std::string::npos) << r.err;
+        std::string written;
+        auto ok = runThroughPipe(c.program, "", [&](std::string_view s) {
+            written += s;
+            return true;
+        });
+        EXPECT_EQ(ok.status, 0) << ok.err;
+        EXPECT_EQ(written, "Ergebnis\n");
+    }
+}
+
+int g_signal = SIGINT;
+
 void Interrupted() {
     crt::init();
     crt::writeLn("vorher");
-    std::raise(SIGINT);  // as Ctrl+C in the terminal
+    std::raise(g_signal);  // as Ctrl+C in the terminal, or a kill
     crt::readLn(g_name);
     crt::writeLn("nachher");
     crt::done();
 }
 
-std::string g_out;
-std::unique_ptr<host::Host> pipeWithSignals(const platform::Options&,
-                                            const platform::ProgramInfo&) {
-    return host::terminal::makePipeHost(
-        -1,
-        [](std::string_view s) {
-            g_out += s;
-            return true;
-        },
-        true);
-}
-
-TEST(PipeHost, CtrlCEndsTheProgramLikeClosingTheWindow) {
-    g_out.clear();
-    platform::setTerminalHostFactory(&pipeWithSignals);
-    auto r = platform::runProgramForTest(
-        {}, {"interrupted", &Interrupted, platform::ErrorReport::TurboPascal, false, true});
-    platform::setTerminalHostFactory(nullptr);
-    EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(g_out, "vorher\n");
+// Ctrl+C, SIGTERM and SIGHUP switch the PC off as closing the window does, and the program ends
+// with the shell's 128 + signal.
+TEST(PipeHost, SignalsEndTheProgramWithTheirConventionalStatus) {
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(sig);
+        g_signal = sig;
+        std::string out;
+        auto pipe = host::terminal::makePipeHost(
+            -1,
+            [&](std::string_view s) {
+                out += s;
+                return true;
+            },
+            true);
+        auto r = host::runForTest(
+            {}, {"interrupted", &Interrupted, platform::ErrorReport::TurboPascal, false, true},
+            std::move(pipe));
+        EXPECT_EQ(r.status, 128 + sig) << r.err;
+        EXPECT_EQ(out, "vorher\n");
+    }
 }
 
 std::string readAll(std::FILE* f) {
@@ -169,33 +208,26 @@ std::vector<std::string> playAnsi(const std::string& ansi) {
     return rows;
 }
 
-std::FILE* g_ansiIn = nullptr;
-std::FILE* g_ansiOut = nullptr;
-std::unique_ptr<host::Host> ansiOverFiles(const platform::Options&, const platform::ProgramInfo&) {
-    return host::terminal::makeAnsiHost(fileno(g_ansiIn), fileno(g_ansiOut));
-}
-
 TEST(AnsiHost, DrawsTheScreenAndReadsKeys) {
-    g_ansiIn = std::tmpfile();
-    g_ansiOut = std::tmpfile();
-    ASSERT_TRUE(g_ansiIn && g_ansiOut);
-    std::fputs("\x1b[Ab\xc3\xbc\x7f\xc3\x9f\r", g_ansiIn);  // Up, b, ü, Backspace, ß, Enter
-    std::fflush(g_ansiIn);
-    std::rewind(g_ansiIn);
-    platform::setTerminalHostFactory(&ansiOverFiles);
-    auto r = platform::runProgramForTest({}, kGreeter);
-    platform::setTerminalHostFactory(nullptr);
+    std::FILE* ansiIn = std::tmpfile();
+    std::FILE* ansiOut = std::tmpfile();
+    ASSERT_TRUE(ansiIn && ansiOut);
+    std::fputs("\x1b[Ab\xc3\xbc\x7f\xc3\x9f\r", ansiIn);  // Up, b, ü, Backspace, ß, Enter
+    std::fflush(ansiIn);
+    std::rewind(ansiIn);
+    auto r = host::runForTest({}, kGreeter,
+                              host::terminal::makeAnsiHost(fileno(ansiIn), fileno(ansiOut)));
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(g_name.str(), "b\xE1");
-    std::string out = readAll(g_ansiOut);
+    std::string out = readAll(ansiOut);
     EXPECT_EQ(out.rfind("\x1b[0m\x1b[H\x1b[2J", 0), 0u);  // cleared first
     auto rows = playAnsi(out);
     EXPECT_EQ(rows[0], "Name? bß");
     EXPECT_EQ(rows[1], "Grüß Dich, bß");
     // At the end the cursor stands on the row after the program's last line.
     EXPECT_TRUE(out.ends_with("\x1b[0m\x1b[3;1H\x1b[?25h")) << out;
-    std::fclose(g_ansiIn);
-    std::fclose(g_ansiOut);
+    std::fclose(ansiIn);
+    std::fclose(ansiOut);
 }
 
 }  // namespace

@@ -276,8 +276,8 @@ TEST(BasicInkey, ExtendedKeysComeAsZeroAndScanCode) {
     Bench b;
     basic::begin();
     EXPECT_EQ(basic::inkey(), "");
-    b.keys.push({0, keyboard::kF1});
-    b.keys.push(keyboard::forChar('q'));
+    b.keys->push({0, keyboard::kF1});
+    b.keys->push(keyboard::forChar('q'));
     EXPECT_EQ(basic::inkey(), std::string("\0\x3B", 2));
     EXPECT_EQ(basic::inkey(), "q");
 }
@@ -369,7 +369,7 @@ TEST(BasicTimer, InkeyIsAStepThatServesBeforeItTestsTheKeyboard) {
     basic::onTimer(0.12, countingHandler);
     basic::timerOn();
     b.advance(basic::tickTime(2));
-    b.keys.push(keyboard::forChar('x'));
+    b.keys->push(keyboard::forChar('x'));
     EXPECT_EQ(basic::inkey(), "x");
     EXPECT_EQ(g_runs, 1);
 }

@@ -4,19 +4,13 @@
 
 #include "platform/core/runtime.h"
 #include "platform/vga/vga_adapter.h"
+#include "testing/test_pc.h"
 
 namespace {
 
 struct ConsoleTest : ::testing::Test {
-    platform::ManualRuntime rt;
-    platform::ScopedRuntime scope{rt};
-    vga::Adapter adapter;
-    void SetUp() override {
-        vga::setAdapter(&adapter);
-        adapter.setMode(vga::Mode::Text80x25);
-        console::reset();
-    }
-    void TearDown() override { vga::setAdapter(nullptr); }
+    qt_test::TestPc pc;
+    vga::Adapter& adapter = pc.adapter();
     uint8_t attrAt(int row, int col) { return adapter.text()[(row * 80 + col) * 2 + 1]; }
 };
 

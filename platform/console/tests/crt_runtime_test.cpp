@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 #include <array>
 #include <random>
 #include <string>
@@ -9,32 +12,29 @@
 #include "platform/console/console.h"
 #include "platform/core/runtime.h"
 #include "platform/input/keyboard.h"
+#include "platform/machine/pc.h"
 #include "platform/vga/vga_adapter.h"
 
 namespace {
 
-// A runtime that keeps the console stream, as a pipe host would receive it.
+// A runtime that keeps the console stream, as a pipe host would receive it; `feed` stands in
+// for the user when the program waits for a key.
 struct StreamRuntime : platform::ManualRuntime {
     void consoleOutput(std::string_view bytes) override { stream += bytes; }
+    void waitForInput() override {
+        if (!feed) platform::ManualRuntime::waitForInput();
+        feed();
+    }
     std::string stream;
+    std::function<void()> feed;
 };
 
 struct CrtTest : ::testing::Test {
     StreamRuntime rt;
-    platform::ScopedRuntime scope{rt};
-    vga::Adapter adapter;
-    keyboard::Buffer keys;
-    void SetUp() override {
-        vga::setAdapter(&adapter);
-        keyboard::setBuffer(&keys);
-        adapter.setMode(vga::Mode::Text80x25);
-        console::reset();
-        crt::init();
-    }
-    void TearDown() override {
-        vga::setAdapter(nullptr);
-        keyboard::setBuffer(nullptr);
-    }
+    platform::Pc pc{rt, {}};
+    vga::Adapter& adapter = pc.adapter();
+    keyboard::Buffer& keys = pc.keys();
+    void SetUp() override { crt::init(); }
     void type(std::string_view s) {
         for (char c : s) keys.push(keyboard::forChar(static_cast<uint8_t>(c)));
     }
@@ -87,19 +87,14 @@ TEST_F(CrtTest, ReadLnEditsWithBackspaceAndIgnoresOtherKeys) {
 TEST_F(CrtTest, ReadLnTakesAtMost255Characters) {
     platform::PString s;
     // The keyboard buffer holds 15 keys: feed it as the program takes them.
-    struct Feeder : StreamRuntime {
-        keyboard::Buffer* keys;
-        int left = 300;
-        void waitForInput() override {
-            while (left > 0 && keys->push(keyboard::forChar('x'))) --left;
-            if (left == 0 && keys->push(keyboard::forChar('\r'))) left = -1;
-        }
-    } feeder;
-    feeder.keys = &keys;
-    platform::ScopedRuntime use(feeder);
+    int left = 300;
+    rt.feed = [&] {
+        while (left > 0 && keys.push(keyboard::forChar('x'))) --left;
+        if (left == 0 && keys.push(keyboard::forChar('\r'))) left = -1;
+    };
     crt::readLn(s);
     EXPECT_EQ(s.size(), 255);
-    EXPECT_EQ(feeder.stream.size(), 255u + 2u);  // the refused keys are not echoed
+    EXPECT_EQ(rt.stream.size(), 255u + 2u);  // the refused keys are not echoed
 }
 
 TEST_F(CrtTest, ReadLnWithoutVariableEchoesAndDrops) {
@@ -124,7 +119,6 @@ TEST_F(CrtTest, RangeErrorShowsPendingOutputFirst) {
 // The screen after a chunk must be what console::write makes of the same bytes, for every mix
 // of long runs, control characters, windows and cursor positions.
 TEST_F(CrtTest, ScreenMatchesCharacterByCharacterOutput) {
-    vga::Adapter reference;
     std::mt19937 rng(96);
     auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
     for (int round = 0; round < 300; ++round) {
@@ -148,26 +142,27 @@ TEST_F(CrtTest, ScreenMatchesCharacterByCharacterOutput) {
                               : static_cast<char>(pick(32, 255));
         }
         uint8_t fill = static_cast<uint8_t>(pick(0, 255));
-        for (vga::Adapter* a : {&adapter, &reference}) {
-            a->setMode(vga::Mode::Text80x25);
-            for (size_t i = 0; i < 4000; ++i) a->text()[i] = static_cast<uint8_t>(fill + i * 7);
-            a->setCursor(row, col);
-        }
-
-        console::state() = st;
+        // The same screen for both ways of writing: buffered, then character by character.
+        auto start = [&] {
+            adapter.setMode(vga::Mode::Text80x25);
+            for (size_t i = 0; i < 4000; ++i)
+                adapter.text()[i] = static_cast<uint8_t>(fill + i * 7);
+            adapter.setCursor(row, col);
+            console::state() = st;
+        };
+        start();
         crt::write(chunk);
         crt::flush();
+        std::vector<uint8_t> buffered(adapter.text().begin(), adapter.text().end());
+        int bufferedRow = adapter.cursorRow(), bufferedCol = adapter.cursorCol();
 
-        vga::setAdapter(&reference);
-        console::state() = st;
+        start();
         console::write(chunk);
-        vga::setAdapter(&adapter);
 
-        ASSERT_TRUE(
-            std::equal(adapter.text().begin(), adapter.text().end(), reference.text().begin()))
+        ASSERT_TRUE(std::equal(adapter.text().begin(), adapter.text().end(), buffered.begin()))
             << "round " << round;
-        ASSERT_EQ(adapter.cursorRow(), reference.cursorRow()) << "round " << round;
-        ASSERT_EQ(adapter.cursorCol(), reference.cursorCol()) << "round " << round;
+        ASSERT_EQ(bufferedRow, adapter.cursorRow()) << "round " << round;
+        ASSERT_EQ(bufferedCol, adapter.cursorCol()) << "round " << round;
     }
 }
 

@@ -287,11 +287,10 @@ TEST_F(PascalFiles, APrinterTextFileSendsRawLinesAndFailuresCanBeIgnored) {
     EXPECT_EQ(readFile(printer_), "       " + std::string(65, 'a') + "\r\n");
 
     // A printer that fails: the first write's error is kept, the rest are skipped.
-    SystemOptions o;
-    o.driveFolder = drive_;
-    o.printerFile = outside_;  // a directory cannot take the bytes
-    System broken(o);
-    ScopedSystem use(broken);
+    platform::PcOptions o;
+    o.driveC = drive_;
+    o.printer = outside_;  // a directory cannot take the bytes
+    restart(o);
     assign(lst, "LPT1");
     rewrite(lst);
     {

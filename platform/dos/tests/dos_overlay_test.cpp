@@ -11,6 +11,8 @@
 #include "platform/dos/dos_directory.h"
 #include "platform/dos/dos_files.h"
 #include "platform/dos/tests/dos_test_support.h"
+#include "platform/machine/pc.h"
+#include "testing/test_pc.h"
 
 namespace dos::test {
 namespace {
@@ -40,9 +42,9 @@ std::map<std::string, std::string> treeOf(const fs::path& root) {
 class OverlayTest : public ::testing::Test {
   protected:
     OverlayTest()
-        : drive_(tmp_.path() / "drive"),
-          writes_(tmp_.path() / "writes"),
-          outside_(tmp_.path() / "outside") {
+        : drive_(tmp_.path / "drive"),
+          writes_(tmp_.path / "writes"),
+          outside_(tmp_.path / "outside") {
         fs::create_directories(drive_ / "DATA");
         fs::create_directories(outside_);
         put("DATA/MENU.TXT", "menu");
@@ -52,22 +54,19 @@ class OverlayTest : public ::testing::Test {
         start();
         before_ = treeOf(drive_);
     }
-    ~OverlayTest() override { setSystem(prev_); }
     void TearDown() override {
-        system_.reset();
+        pc_.reset();
         EXPECT_EQ(treeOf(drive_), before_) << "the drive folder was changed";
     }
 
-    // A System on the folders, as a new run of a program gets it.
+    // A PC on the folders, as a new run of a program gets it.
     void start() {
-        setSystem(prev_);
-        system_.reset();
-        SystemOptions o;
-        o.driveFolder = drive_;
+        pc_.reset();
+        platform::PcOptions o;
+        o.driveC = drive_;
         o.writeOverlay = true;
-        o.writesFolder = writes_;
-        system_ = std::make_unique<System>(o);
-        prev_ = setSystem(system_.get());
+        o.driveCWrites = writes_;
+        pc_ = std::make_unique<qt_test::TestPc>(o);
     }
     void put(const std::string& rel, std::string_view content) { writeFile(drive_ / rel, content); }
     // The whole file through DOS, or nullopt with the error in `error`.
@@ -101,8 +100,7 @@ class OverlayTest : public ::testing::Test {
 
     TempDir tmp_;
     fs::path drive_, writes_, outside_;
-    std::unique_ptr<System> system_;
-    System* prev_ = nullptr;
+    std::unique_ptr<qt_test::TestPc> pc_;
     std::map<std::string, std::string> before_;
 };
 
@@ -279,11 +277,12 @@ TEST_F(OverlayTest, NothingLeavesEitherFolder) {
     EXPECT_EQ(create("OUTDIR\\NEW.TXT", h), kErrAccessDenied);
     EXPECT_EQ(dir("*.TXT"), std::vector<std::string>{"escape.txt:1"});  // no LINK.TXT
 
-    // A link put into the overlay folder from outside is not followed either.
+    // A link put into the overlay folder from outside is not followed either: the drive folder's
+    // directory shows, and nothing can be made through the link.
     fs::create_directories(writes_);
     fs::create_directory_symlink(outside_, writes_ / "DATA");
     EXPECT_EQ(create("DATA\\NEW.TXT", h), kErrAccessDenied);
-    EXPECT_EQ(dosRead("DATA\\MENU.TXT", nullptr), std::nullopt);
+    EXPECT_EQ(dosRead("DATA\\MENU.TXT"), "menu");
     EXPECT_EQ(fs::directory_iterator(outside_)->path().filename(), "secret.txt");
     EXPECT_EQ(std::distance(fs::directory_iterator(outside_), fs::directory_iterator()), 1);
 }
@@ -304,6 +303,22 @@ TEST_F(OverlayTest, TheFilesLayerWorksOnAnOverlay) {
     erase(loaded);
     EXPECT_EQ(dir("DATA\\*.*"), (std::vector<std::string>{"Article.nkt:7", "MENU.TXT:4"}));
     EXPECT_FALSE(fs::exists(writes_ / "DATA" / "SVGA256.BGI"));
+}
+
+TEST_F(OverlayTest, AliasesOfLongNamesAreMadeOverBothFolders) {
+    // Both long names shorten to ZWISCH~n.TXT: numbered over the merged folder, not in each.
+    put("DATA/Zwischenablage.txt", "base");
+    before_ = treeOf(drive_);
+    start();
+    dosWrite("data\\Zwischenspeicher.txt", "overlay");
+    EXPECT_EQ(dir("DATA\\ZWISCH~*.TXT"),
+              (std::vector<std::string>{"ZWISCH~1.TXT:4", "ZWISCH~2.TXT:7"}));
+    EXPECT_EQ(dosRead("DATA\\ZWISCH~1.TXT"), "base");
+    EXPECT_EQ(dosRead("DATA\\ZWISCH~2.TXT"), "overlay");
+    // Deleting the drive folder's file renumbers, as the folder's names changed.
+    ASSERT_EQ(remove("DATA\\ZWISCH~1.TXT"), kOk);
+    EXPECT_EQ(dir("DATA\\ZWISCH~*.TXT"), (std::vector<std::string>{"ZWISCH~1.TXT:7"}));
+    EXPECT_EQ(dosRead("DATA\\ZWISCH~1.TXT"), "overlay");
 }
 
 // Sets an environment variable (or removes it, for nullptr) for the guard's lifetime.
@@ -359,11 +374,14 @@ TEST(WritesFolder, ChosenDefaultAndRefused) {
 TEST(WritesFolder, TheSystemRefusesAnOverlayWithoutAPlace) {
     TempDir tmp;
     SystemOptions o;
-    o.driveFolder = tmp.path();
+    o.driveFolder = tmp.path;
     o.writeOverlay = true;
-    o.writesFolder = tmp.path() / "inside";
+    o.writesFolder = tmp.path / "inside";
     EXPECT_THROW(System s(o), std::runtime_error);
-    o.writesFolder = tmp.path();  // the drive folder itself: written in place
+    writeFile(tmp.path / "file", "");
+    o.writesFolder = tmp.path / "file";
+    EXPECT_THROW(System s(o), std::runtime_error);
+    o.writesFolder = tmp.path;  // the drive folder itself: written in place
     System s(o);
     EXPECT_EQ(s.overlay(), nullptr);
 }

@@ -72,12 +72,13 @@ TEST_F(PathTest, ExactCaseWinsOverOtherSpellings) {
     close(h);
 }
 
-TEST_F(PathTest, HostNamesAreSeenInCodePage437AndOthersAreSkipped) {
+TEST_F(PathTest, HostNamesAreSeenInCodePage437AndOthersByTheirAliases) {
     put("für.txt", "umlaut");
-    put("日本.txt", "invisible");
+    put("日本.txt", "no code page 437 form");
     EXPECT_EQ(opens("F\x81R.TXT"), "für.txt");
     EXPECT_EQ(opens("F\x9AR.TXT"), "für.txt");  // Ü is the capital of ü
     EXPECT_EQ(opens("FUR.TXT"), "error 2");
+    EXPECT_EQ(opens("__~1.TXT"), "日本.txt");
     // A new name is created as written, converted to UTF-8.
     Handle h = 0;
     ASSERT_EQ(create("data\\Gr\x81\xE1"

@@ -1,7 +1,17 @@
 #include "platform/dos/dos_system.h"
 
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <string>
 #include <vector>
+
+#include "platform/dos/dos_basic_files.h"
+#include "platform/dos/dos_directory.h"
 
 #include "platform/dos/tests/dos_test_support.h"
 
@@ -109,6 +119,39 @@ TEST_F(HandleTest, RenameAndDeleteWithDosErrors) {
     EXPECT_TRUE(has("data"));
 }
 
+// DOS knows files and folders only: a pipe, a socket or a device node in the drive folder is
+// not found by a lookup, cannot be replaced by a new file and is never listed. (Opened, a pipe
+// would hang the program and a node of the zero device would feed it without end.)
+TEST_F(HandleTest, PipesSocketsAndDeviceNodesAreNotFiles) {
+    std::vector<std::string> nodes = {"PIPE.DAT", "SOCKET.DAT"};
+    ASSERT_EQ(::mkfifo((drive_ / "pipe.dat").c_str(), 0666), 0);
+    int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(sock, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::string socketPath = (drive_ / "socket.dat").string();
+    ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+    std::copy(socketPath.begin(), socketPath.end(), address.sun_path);
+    ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    // Device nodes need the right to make them; without it the case is left out.
+    if (::mknod((drive_ / "zero.dat").c_str(), S_IFCHR | 0666, makedev(1, 5)) == 0)
+        nodes.push_back("ZERO.DAT");
+    for (const std::string& name : nodes) {
+        Handle h = 0;
+        // The calls that cannot hang come first, so a fault stops the test before one that can.
+        EXPECT_EQ(create(name, h), kErrAccessDenied) << name;
+        ASSERT_EQ(open(name, Access::ReadWrite, h), kErrFileNotFound) << name;
+        EXPECT_EQ(open(name, Access::Read, h), kErrFileNotFound) << name;
+        EXPECT_EQ(open(name, Access::Write, h), kErrFileNotFound) << name;
+        EXPECT_EQ(runErrorOf([&] { basic::openInput(1, name); }), basic::kFileNotFound) << name;
+    }
+    EXPECT_EQ(system_->openHandles(), 0u);
+    Search s;
+    DirEntry e;
+    EXPECT_EQ(findFirst("*.DAT", kAttrHidden | kAttrSystem, s, e), kErrNoMoreFiles);
+    ::close(sock);
+}
+
 TEST_F(HandleTest, PrinterReceivesExactlyTheBytesAppended) {
     writeFile(printer_, "before\n");
     Handle h = 0, nul = 0;
@@ -132,18 +175,18 @@ TEST_F(HandleTest, PrinterReceivesExactlyTheBytesAppended) {
 
 TEST(Printer, WithoutAPrinterFileTheBytesAreDropped) {
     TempDir tmp;
-    System sys(options(tmp.path()));
+    System sys(options(tmp.path));
     Handle h = 0;
     size_t n = 0;
     ASSERT_EQ(sys.open("LPT1", Access::Write, h), kOk);
     EXPECT_EQ(sys.write(h, bytes("text"), n), kOk);
     EXPECT_EQ(n, 4u);
-    EXPECT_TRUE(fs::is_empty(tmp.path()));
+    EXPECT_TRUE(fs::is_empty(tmp.path));
 }
 
 TEST(Printer, AnUnwritablePrinterFileIsAWriteFault) {
     TempDir tmp;
-    System sys(options(tmp.path(), tmp.path()));  // a directory
+    System sys(options(tmp.path, tmp.path));  // a directory
     Handle h = 0;
     size_t n = 0;
     ASSERT_EQ(sys.open("LPT1", Access::Write, h), kOk);
@@ -153,10 +196,8 @@ TEST(Printer, AnUnwritablePrinterFileIsAWriteFault) {
 
 TEST(System, MissingDriveFolderIsRefusedAndNoSystemIsAClearError) {
     TempDir tmp;
-    EXPECT_THROW(System(options(tmp.path() / "missing")), std::runtime_error);
-    System* prev = setSystem(nullptr);
-    EXPECT_THROW(system(), std::logic_error);
-    setSystem(prev);
+    EXPECT_THROW(System(options(tmp.path / "missing")), std::runtime_error);
+    EXPECT_DEATH(system(), "no machine is powered on");
 }
 
 TEST(Environment, StartsFixedFoldsNamesAndKeepsItsLimit) {

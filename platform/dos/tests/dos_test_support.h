@@ -1,43 +1,25 @@
-// A drive folder in a fresh temporary directory with a System installed on it.
+// A drive folder in a fresh temporary directory, drive C: of a PC.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <unistd.h>
-#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 
 #include "platform/core/runtime.h"
 #include "platform/dos/dos_system.h"
+#include "testing/temp_dir.h"
+#include "testing/test_pc.h"
 
 namespace dos::test {
 
 namespace fs = std::filesystem;
 
-class TempDir {
-  public:
-    TempDir() {
-        static std::atomic<int> counter{0};
-        path_ = fs::temp_directory_path() /
-                ("qt-dos-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-        fs::remove_all(path_);
-        fs::create_directories(path_);
-        path_ = fs::canonical(path_);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const fs::path& path() const { return path_; }
-
-  private:
-    fs::path path_;
-};
+using qt_test::TempDir;
 
 inline void writeFile(const fs::path& p, std::string_view bytes) {
     fs::create_directories(p.parent_path());
@@ -61,23 +43,28 @@ uint16_t runErrorOf(F&& body) {
     return 0;
 }
 
-// A drive folder ("drive/" in a temporary directory, next to "outside/") with a System on it.
+// A drive folder ("drive/" in a temporary directory, next to "outside/") as drive C: of a PC.
 class DriveTest : public ::testing::Test {
   protected:
     explicit DriveTest(uint32_t heapBudget = Heap::kDefaultBudget)
-        : drive_(tmp_.path() / "drive"),
-          outside_(tmp_.path() / "outside"),
-          printer_(tmp_.path() / "printer.out") {
+        : drive_(tmp_.path / "drive"),
+          outside_(tmp_.path / "outside"),
+          printer_(tmp_.path / "printer.out") {
         fs::create_directories(drive_);
         fs::create_directories(outside_);
-        SystemOptions o;
-        o.driveFolder = drive_;
-        o.printerFile = printer_;
+        platform::PcOptions o;
+        o.driveC = drive_;
+        o.printer = printer_;
         o.heapBudget = heapBudget;
-        system_ = std::make_unique<System>(o);
-        prev_ = setSystem(system_.get());
+        restart(o);
     }
-    ~DriveTest() override { setSystem(prev_); }
+
+    // Switches the PC off and on again with other options.
+    void restart(const platform::PcOptions& o) {
+        pc_.reset();
+        pc_ = std::make_unique<qt_test::TestPc>(o);
+        system_ = &pc_->dos();
+    }
 
     void put(const std::string& rel, std::string_view bytes) { writeFile(drive_ / rel, bytes); }
     std::string get(const std::string& rel) { return readFile(drive_ / rel); }
@@ -85,8 +72,8 @@ class DriveTest : public ::testing::Test {
 
     TempDir tmp_;
     fs::path drive_, outside_, printer_;
-    std::unique_ptr<System> system_;
-    System* prev_ = nullptr;
+    std::unique_ptr<qt_test::TestPc> pc_;
+    System* system_ = nullptr;
 };
 
 }  // namespace dos::test

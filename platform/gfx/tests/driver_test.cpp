@@ -43,18 +43,12 @@ class Driver : public GfxTest {
         std::random_device rd;
         folder = fs::temp_directory_path() / ("gfx_driver_test_" + std::to_string(rd()));
         fs::create_directories(folder / "data");
-        dos::SystemOptions options;
-        options.driveFolder = folder;
-        system = std::make_unique<dos::System>(options);
-        scoped = std::make_unique<dos::ScopedSystem>(*system);
-        adapter->setMode(vga::Mode::Text80x25);
+        powerOn(folder);
         g_detectCalls = 0;
     }
     void TearDown() override {
-        scoped.reset();
-        system.reset();
+        pc_.reset();
         fs::remove_all(folder);
-        GfxTest::TearDown();
     }
     void writeFile(const std::string& name, const std::vector<uint8_t>& bytes) {
         std::ofstream f(folder / name, std::ios::binary | std::ios::trunc);
@@ -74,8 +68,6 @@ class Driver : public GfxTest {
     }
 
     fs::path folder;
-    std::unique_ptr<dos::System> system;
-    std::unique_ptr<dos::ScopedSystem> scoped;
     const std::vector<uint8_t> svga = gfx::buildDriverFile(gfx::svga256DriverInfo());
 };
 
@@ -267,8 +259,8 @@ TEST_F(Driver, InstallationAndRegistrationByName) {
     EXPECT_EQ(gfx::getMaxY(), 399);
     EXPECT_EQ(adapter->mode(), vga::Mode::Linear256);
 
-    // A path without its final backslash works as well.
-    gfx::resetState();
+    // A path without its final backslash works as well (on a PC started again).
+    powerOn(folder);
     writeFile("data/SVGA256.BGI", svga);
     gfx::installUserDriver("SVGA256", nullptr);
     driver = gfx::kFirstUserDriver;

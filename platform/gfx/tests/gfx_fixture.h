@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <set>
 #include <utility>
@@ -11,6 +12,8 @@
 #include "platform/core/runtime.h"
 #include "platform/gfx/graph.h"
 #include "platform/vga/vga_adapter.h"
+#include "testing/planar.h"
+#include "testing/test_pc.h"
 
 namespace gfx_test {
 
@@ -19,14 +22,14 @@ using PixelSet = std::set<Pixel>;
 
 class GfxTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        vga::setAdapter(adapter.get());
-        gfx::resetState();
+    // A PC of its own, with drive C: on `driveC` (none when empty); the tests of user drivers
+    // need one.
+    void powerOn(const std::filesystem::path& driveC = {}) {
+        pc_.reset();
+        pc_ = std::make_unique<qt_test::TestPc>(driveC);
+        adapter = &pc_->adapter();
     }
-    void TearDown() override {
-        gfx::resetState();
-        vga::setAdapter(nullptr);
-    }
+    void SetUp() override { powerOn(); }
 
     // Registers the linked-in driver and enters 640x480 in 16 colours.
     void enterVga() {
@@ -38,13 +41,7 @@ class GfxTest : public ::testing::Test {
     }
 
     // Colour of a pixel of the planar memory, any row of it.
-    int planar(int x, int y) const {
-        const vga::Adapter& a = *adapter;
-        size_t off = static_cast<size_t>(y * 80 + x / 8);
-        int c = 0;
-        for (int k = 0; k < 4; ++k) c |= ((a.plane(k)[off] >> (7 - x % 8)) & 1) << k;
-        return c;
-    }
+    int planar(int x, int y) const { return qt_test::pixel(*adapter, x, y); }
 
     // Every pixel of the visible 640x480 planar screen that is not colour 0.
     PixelSet litPixels() const {
@@ -73,9 +70,8 @@ class GfxTest : public ::testing::Test {
         EXPECT_EQ(a.in8(0x3C5) & 0x0F, 0x0F) << what << ": map mask";
     }
 
-    std::unique_ptr<vga::Adapter> adapter = std::make_unique<vga::Adapter>();
-    platform::ManualRuntime runtime;
-    platform::ScopedRuntime scopedRuntime{runtime};
+    std::unique_ptr<qt_test::TestPc> pc_;
+    vga::Adapter* adapter = nullptr;
 };
 
 }  // namespace gfx_test

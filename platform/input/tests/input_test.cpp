@@ -1,26 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 #include "platform/core/runtime.h"
 #include "platform/input/keyboard.h"
 #include "platform/input/mouse.h"
+#include "testing/test_pc.h"
 
 namespace {
 
 struct InputTest : ::testing::Test {
-    platform::ManualRuntime rt;
-    platform::ScopedRuntime scope{rt};
-    keyboard::Buffer kb;
-    mouse::Driver drv;
-    void SetUp() override {
-        keyboard::setBuffer(&kb);
-        mouse::setDriver(&drv);
-    }
-    void TearDown() override {
-        keyboard::setBuffer(nullptr);
-        mouse::setDriver(nullptr);
-    }
+    std::unique_ptr<qt_test::TestPc> pc = std::make_unique<qt_test::TestPc>();
+    platform::ManualRuntime& rt = pc->clock;
+    keyboard::Buffer& kb = pc->keys();
+    mouse::Driver& drv = pc->mouse();
 };
 
 TEST_F(InputTest, ExtendedKeyReadsAsZeroThenScanCodeAndStaysPendingForKeyPressed) {

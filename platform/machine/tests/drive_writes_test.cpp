@@ -13,8 +13,9 @@
 
 #include "platform/dos/dos_overlay.h"
 #include "platform/dos/dos_system.h"
-#include "platform/machine/machine.h"
 #include "platform/machine/options.h"
+#include "platform/machine/program_runner.h"
+#include "testing/headless.h"
 
 namespace platform {
 namespace {
@@ -74,7 +75,7 @@ class DriveWrites : public ::testing::Test {
         std::vector<std::string> args = {"--headless", "--snapshots", tmp.string(), "--drive-c",
                                          drive.string()};
         args.insert(args.end(), extra.begin(), extra.end());
-        return runProgramForTest(args, ProgramInfo{"copy", &copyProgram});
+        return qt_test::runProgram(args, ProgramInfo{"copy", &copyProgram});
     }
 };
 

@@ -6,37 +6,32 @@
 #include <fstream>
 #include <sstream>
 
-#include "host/headless/wav_sink.h"
+#include "platform/console/basic_runtime.h"
 #include "platform/console/console.h"
+#include "platform/console/crt_runtime.h"
+#include "platform/dos/dos_system.h"
+#include "platform/gfx/graph.h"
 #include "platform/input/keyboard.h"
 #include "platform/input/mouse.h"
+#include "platform/sound/sound.h"
 #include "platform/vga/vga_adapter.h"
+#include "testing/audio.h"
+#include "testing/files.h"
+#include "testing/headless.h"
+#include "testing/temp_dir.h"
 
 namespace platform {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        path = fs::temp_directory_path() /
-               ("qt-machine-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(path);
-        fs::create_directories(path);
-    }
-    ~TempDir() { fs::remove_all(path); }
+struct TempDir : qt_test::TempDir {
+    TempDir() : qt_test::TempDir("machine") {}
     std::string file(const std::string& name, const std::string& text = {}) const {
-        std::ofstream(path / name, std::ios::binary) << text;
+        qt_test::writeText(path / name, text);
         return (path / name).string();
     }
-    std::string read(const std::string& name) const {
-        std::ifstream f(path / name, std::ios::binary);
-        std::stringstream ss;
-        ss << f.rdbuf();
-        return ss.str();
-    }
+    std::string read(const std::string& name) const { return qt_test::readText(path / name); }
 };
 
 RunResult run(const TempDir& d, const std::string& script, void (*main)(),
@@ -48,7 +43,7 @@ RunResult run(const TempDir& d, const std::string& script, void (*main)(),
         args.push_back(d.file("script.txt", script));
     }
     args.insert(args.end(), extra.begin(), extra.end());
-    return runProgramForTest(args, ProgramInfo{"test", main, ErrorReport::TurboPascal, true});
+    return qt_test::runProgram(args, ProgramInfo{"test", main, ErrorReport::TurboPascal, true});
 }
 
 void echoKeys() {
@@ -157,6 +152,68 @@ TEST(Machine, RunErrorIsReportedAndBecomesTheExitStatus) {
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.out.rfind("Runtime error 2 at ", 0), 0u) << r.out;
     EXPECT_EQ(r.out.back(), '\n');
+    EXPECT_EQ(r.err.rfind("test: Runtime error 2 at ", 0), 0u) << r.err;
+}
+
+// A program that fails on a graphics screen whose colours are all black (the reader's fade):
+// the report must still be seen, on the text screen of the last snapshot and on stderr.
+void failInTheDark() {
+    vga::adapter().setMode(vga::Mode::Planar16);
+    vga::out8(0x3C8, 0);
+    for (int i = 0; i < 768; ++i) vga::out8(0x3C9, 0);
+    runError(100);
+}
+
+TEST(Machine, RunErrorOnABlackGraphicsScreenIsReportedOnTheTextScreenAndStderr) {
+    TempDir d;
+    auto r = run(d, "", failInTheDark);
+    EXPECT_EQ(r.status, 100);
+    EXPECT_NE(r.err.find("Runtime error 100 at "), std::string::npos) << r.err;
+    EXPECT_EQ(d.read("exit.txt").rfind("Runtime error 100 at ", 0), 0u) << d.read("exit.txt");
+    EXPECT_EQ(d.read("exit.attr").substr(0, 2), "07");  // grey on black: readable
+}
+
+TEST(Machine, AProgramThatTakesNoFolderRefusesOne) {
+    TempDir d;
+    static bool ran;
+    ran = false;
+    auto r = qt_test::runProgram({"--headless", "--drive-c", d.path.string(), "somewhere"},
+                                 ProgramInfo{"test", [] { ran = true; }});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("unknown option 'somewhere'"), std::string::npos) << r.err;
+    EXPECT_FALSE(ran);
+}
+
+// Files the run will write are checked before the program starts: a clear message, status 1,
+// and the program never runs.
+TEST(Machine, OutputFilesThatCannotBeWrittenStopTheRunBeforeItStarts) {
+    TempDir d;
+    std::string dir = d.path.string();
+    d.file("script.txt", "key a\n");
+    struct Case {
+        std::vector<std::string> options;
+        const char* says;
+    };
+    for (const Case& c : {
+             Case{{"--wav", dir}, "is a folder"},
+             Case{{"--wav", dir + "/missing/music.wav"}, "does not exist"},
+             Case{{"--printer", dir}, "is a folder"},
+             Case{{"--printer", dir + "/missing/lpt1.prn"}, "does not exist"},
+             Case{{"--snapshots", dir + "/missing"}, "is not a folder"},
+             Case{{"--script", dir}, "is a folder"},
+             Case{{"--script", dir + "/script.txt", "--record", dir + "/./script.txt"},
+                  "would overwrite the script"},
+         }) {
+        static bool ran;
+        ran = false;
+        std::vector<std::string> args{"--headless", "--drive-c", dir};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        auto r = qt_test::runProgram(args, ProgramInfo{"test", [] { ran = true; }});
+        EXPECT_EQ(r.status, 1) << c.options[1];
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        EXPECT_FALSE(ran) << c.options[1];
+    }
+    EXPECT_EQ(d.read("script.txt"), "key a\n");
 }
 
 Micros g_fadeTime = 0;
@@ -214,15 +271,15 @@ TEST(Machine, BadScriptEndsBeforeTheProgramStarts) {
 // the next of them.
 struct TimedEvent {
     Micros at;
-    host::Event event;
+    platform::Event event;
 };
 std::vector<TimedEvent> g_timedEvents;
 
-class TimedEventHost final : public host::Host {
+class TimedEventHost final : public platform::Host {
   public:
     bool realTime() const override { return true; }
     Micros clock() override { return now_; }
-    void pollEvents(std::vector<host::Event>& out) override {
+    void pollEvents(std::vector<platform::Event>& out) override {
         while (next_ < g_timedEvents.size() && g_timedEvents[next_].at <= now_)
             out.push_back(g_timedEvents[next_++].event);
     }
@@ -230,18 +287,14 @@ class TimedEventHost final : public host::Host {
         now_ =
             next_ < g_timedEvents.size() ? std::max(now_, g_timedEvents[next_].at) : now_ + timeout;
     }
-    void present(const host::Frame&) override {}
-    host::AudioSink& audio() override { return sink_; }
+    void present(const vga::Frame&) override {}
+    sound::AudioSink& audio() override { return sink_; }
 
   private:
     Micros now_ = 0;
     size_t next_ = 0;
-    host::headless::SilentSink sink_;
+    qt_test::SilentSink sink_;
 };
-
-std::unique_ptr<host::Host> makeTimedEventHost(const Options&, const ProgramInfo&) {
-    return std::make_unique<TimedEventHost>();
-}
 
 // Polls until switched off; a 'p' puts the mouse at (0, 0), as a program may.
 void pollForever() {
@@ -252,18 +305,18 @@ void pollForever() {
 TEST(Machine, RecordingKeepsTheLastOfEachStretchOfMovesAndSplitsLongWaits) {
     TempDir d;
     auto move = [](int x, int y) {
-        host::Event e{host::Event::Type::MouseMove};
+        platform::Event e{platform::Event::Type::MouseMove};
         e.x = x, e.y = y;
         return e;
     };
     auto button = [](bool down) {
-        host::Event e{host::Event::Type::MouseButton};
+        platform::Event e{platform::Event::Type::MouseButton};
         e.down = down;
         return e;
     };
-    host::Event a{host::Event::Type::Key, 'a', 0x1E};
-    host::Event p{host::Event::Type::Key, 'p', 0x19};
-    host::Event altX{host::Event::Type::Key, 0, 0x2D};
+    platform::Event a{platform::Event::Type::Key, 'a', 0x1E};
+    platform::Event p{platform::Event::Type::Key, 'p', 0x19};
+    platform::Event altX{platform::Event::Type::Key, 0, 0x2D};
     constexpr Micros kMs = 1000, kDay = 86'400'000 * kMs;
     g_timedEvents = {{100 * kMs, move(10, 10)},
                      {110 * kMs, move(11, 10)},
@@ -276,11 +329,10 @@ TEST(Machine, RecordingKeepsTheLastOfEachStretchOfMovesAndSplitsLongWaits) {
                      {500 * kMs, move(639, 10)},  // back from where the program put it
                      {300 * kMs + 3 * kDay, a},
                      {300 * kMs + 3 * kDay, altX},
-                     {300 * kMs + 3 * kDay, {host::Event::Type::Quit}}};
-    setWindowHostFactory(&makeTimedEventHost);
-    auto r = runProgramForTest({"--window", "--record", (d.path / "rec.txt").string()},
-                               ProgramInfo{"test", &pollForever});
-    setWindowHostFactory(nullptr);
+                     {300 * kMs + 3 * kDay, {platform::Event::Type::Quit}}};
+    auto r =
+        qt_test::runProgram({"--window", "--record", (d.path / "rec.txt").string()},
+                            ProgramInfo{"test", &pollForever}, std::make_unique<TimedEventHost>());
     EXPECT_EQ(r.status, 0) << r.err;
     std::string rec = d.read("rec.txt");
     EXPECT_EQ(rec,
@@ -304,12 +356,11 @@ void neverReadKeys() {
 TEST(Machine, RecordingLeavesOutKeysTheFullBufferRefused) {
     TempDir d;
     g_timedEvents.assign(keyboard::Buffer::kCapacity + 3,
-                         {1000, {host::Event::Type::Key, 'k', 0x25}});
-    g_timedEvents.push_back({2000, {host::Event::Type::Quit}});
-    setWindowHostFactory(&makeTimedEventHost);
-    auto r = runProgramForTest({"--window", "--record", (d.path / "rec.txt").string()},
-                               ProgramInfo{"test", &neverReadKeys});
-    setWindowHostFactory(nullptr);
+                         {1000, {platform::Event::Type::Key, 'k', 0x25}});
+    g_timedEvents.push_back({2000, {platform::Event::Type::Quit}});
+    auto r = qt_test::runProgram({"--window", "--record", (d.path / "rec.txt").string()},
+                                 ProgramInfo{"test", &neverReadKeys},
+                                 std::make_unique<TimedEventHost>());
     EXPECT_EQ(r.status, 0) << r.err;
     std::string expected = "# recorded input\nwait 1\n";
     for (int i = 0; i < keyboard::Buffer::kCapacity; ++i) expected += "type \"k\"\n";
@@ -323,6 +374,48 @@ TEST(Machine, RecordingToAFileThatCannotBeWrittenIsRefused) {
     EXPECT_NE(r.err.find("cannot write"), std::string::npos) << r.err;
 }
 
+// Each run gets a PC of its own, powered on in its start state: a second run in the same
+// process sees nothing of the first.
+void registerAndEcho() {
+    console::write(std::to_string(gfx::registerBgiDriver(gfx::egaVgaDriver())));
+    console::write(dos::getEnv("MARK") ? "marked" : "-");
+    dos::setEnv("MARK", "1");
+    echoKeys();
+}
+
+TEST(Machine, TwoMachinesOneAfterTheOtherStartClean) {
+    TempDir d;
+    auto first = run(d, "key a b Esc\n", registerAndEcho);
+    auto second = run(d, "key a b Esc\n", registerAndEcho);
+    EXPECT_EQ(first.status, 0) << first.err;
+    EXPECT_EQ(first.out, second.out);
+    EXPECT_EQ(first.err, second.err);
+    EXPECT_NE(first.out.find("-ab"), std::string::npos) << first.out;
+}
+
+// A device used while no machine is powered on is a programming error, the same for every one.
+TEST(MachineDeathTest, EveryDeviceUsedWithoutAMachineEndsTheProcess) {
+    struct Case {
+        const char* device;
+        void (*use)();
+    };
+    for (const Case& c : {
+             Case{"clock", [] { platform::runtime(); }},
+             Case{"VGA adapter", [] { vga::adapter(); }},
+             Case{"keyboard", [] { keyboard::buffer(); }},
+             Case{"mouse driver", [] { mouse::driver(); }},
+             Case{"DOS", [] { dos::system(); }},
+             Case{"graphics library", [] { gfx::graphResult(); }},
+             Case{"console", [] { console::state(); }},
+             Case{"BASIC run time", [] { basic::state(); }},
+             Case{"CRT run time", [] { crt::flush(); }},
+             Case{"sound device", [] { sound::status(); }},
+         })
+        EXPECT_DEATH(c.use(),
+                     std::string("the ") + c.device + " was used while no machine is powered on")
+            << c.device;
+}
+
 }  // namespace
 }  // namespace platform
 
@@ -330,34 +423,33 @@ namespace platform {
 namespace {
 
 // A window that delivers `events` one poll at a time.
-struct FakeWindow final : host::Host {
-    std::vector<host::Event> events;
+struct FakeWindow final : platform::Host {
+    std::vector<platform::Event> events;
     int polls = 0;
-    host::headless::SilentSink sink;
+    qt_test::SilentSink sink;
     bool realTime() const override { return true; }
-    host::Micros clock() override { return polls * 1000; }
-    void pollEvents(std::vector<host::Event>& out) override {
+    platform::Micros clock() override { return polls * 1000; }
+    void pollEvents(std::vector<platform::Event>& out) override {
         if (++polls > 3 && !events.empty()) {
             out.push_back(events.front());
             events.erase(events.begin());
         }
     }
-    void waitEvent(host::Micros) override {}
-    void present(const host::Frame&) override {}
-    host::AudioSink& audio() override { return sink; }
+    void waitEvent(platform::Micros) override {}
+    void present(const vga::Frame&) override {}
+    sound::AudioSink& audio() override { return sink; }
 };
 
 TEST(Machine, WindowKeepsTheLastScreenUntilAKeyOrClosing) {
-    for (auto type : {host::Event::Type::Key, host::Event::Type::Quit}) {
-        auto w = std::make_unique<FakeWindow>();
-        FakeWindow* window = w.get();
-        host::Event e;
+    for (auto type : {platform::Event::Type::Key, platform::Event::Type::Quit}) {
+        auto window = std::make_unique<FakeWindow>();
+        platform::Event e;
         e.type = type;
         e.ch = 'x';
         window->events.push_back(e);
         Options o;
         o.driveC = fs::temp_directory_path().string();
-        Machine m(o, std::move(w));
+        Machine m(o, *window);
         m.holdFinalScreen();
         EXPECT_TRUE(window->events.empty());  // it waited for the event and took it
         EXPECT_GT(window->polls, 3);

@@ -1,4 +1,5 @@
 #include "platform/shell/command_interpreter.h"
+#include "testing/test_pc.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -19,8 +20,7 @@ namespace fs = std::filesystem;
 struct ShellTest : ::testing::Test {
     fs::path root;
     fs::path drive;
-    std::unique_ptr<dos::System> system;
-    std::unique_ptr<dos::ScopedSystem> scope;
+    std::unique_ptr<qt_test::TestPc> pc;
     std::string screen;
     shell::ConsoleSink console = [this](std::string_view b) { screen += b; };
 
@@ -39,12 +39,10 @@ struct ShellTest : ::testing::Test {
         file("dos/APPEND.EXE", 10774, 1994, 5, 31, 6, 22);
         file("dos/README.TXT", 2, 1996, 2, 1, 9, 9);
         stamp("dos", 1996, 2, 6, 12, 0);
-        system = std::make_unique<dos::System>(dos::SystemOptions{drive, {}});
-        scope = std::make_unique<dos::ScopedSystem>(*system);
+        pc = std::make_unique<qt_test::TestPc>(drive);
     }
     void TearDown() override {
-        scope.reset();
-        system.reset();
+        pc.reset();
         fs::remove_all(root);
     }
 
@@ -97,20 +95,21 @@ struct ShellTest : ::testing::Test {
 
 TEST_F(ShellTest, ListingHasTheDosLayoutWithAFiveLineHeader) {
     auto l = listing("C:\\");
-    ASSERT_EQ(l.size(), 11u);
+    ASSERT_EQ(l.size(), 12u);
     EXPECT_EQ(l[0], " Volume in drive C has no label");
     EXPECT_EQ(l[1], " Volume Serial Number is 1996-0206");
     EXPECT_EQ(l[2], "");
     EXPECT_EQ(l[3], " Directory of C:\\");
     EXPECT_EQ(l[4], "");
-    // Name order; the long host name is not a DOS 6 name and stays out; lower case shows upper.
+    // Name order; lower case shows upper; the long host name shows as its 8.3 alias.
     EXPECT_EQ(l[5], "COMMAND  COM        54,645 05-31-94   6:22a");
     EXPECT_EQ(l[6], "CONFIG   SYS           123 02-06-96  11:05p");
     EXPECT_EQ(l[7], "DOS          <DIR>         02-06-96  12:00p");
     EXPECT_EQ(l[8], "DOSKEY   EXE         5,000 01-01-95  12:00p");
-    EXPECT_EQ(l[9], "        4 file(s)         59,768 bytes");
-    EXPECT_EQ(l[10].size(), 43u);
-    EXPECT_TRUE(l[10].ends_with(" bytes free"));
+    EXPECT_EQ(l[9], "EINESE~1 TXT            10 01-01-96  12:00a");
+    EXPECT_EQ(l[10], "        5 file(s)         59,778 bytes");
+    EXPECT_EQ(l[11].size(), 43u);
+    EXPECT_TRUE(l[11].ends_with(" bytes free"));
 }
 
 TEST_F(ShellTest, CommandTextsOfTheDirectoryListerSelectDirectoryMaskAndOrder) {
@@ -127,7 +126,7 @@ TEST_F(ShellTest, CommandTextsOfTheDirectoryListerSelectDirectoryMaskAndOrder) {
              // file exists (empty) while DIR runs, as under DOS.
              Case{"DIR /o: >c:\\DIR.TXT",
                   "C:\\",
-                  {"DOS", "COMMAND.COM", "CONFIG.SYS", "DIR.TXT", "DOSKEY.EXE"}},
+                  {"DOS", "COMMAND.COM", "CONFIG.SYS", "DIR.TXT", "DOSKEY.EXE", "EINESE~1.TXT"}},
              Case{"DIR c:\\dos\\ /o:-S >c:\\DIR.TXT",
                   "C:\\DOS",
                   {"APPEND.EXE", "EDIT.EXE", "README.TXT", ".", ".."}},
@@ -148,14 +147,14 @@ TEST_F(ShellTest, SortLettersCombineAndReverse) {
         std::vector<std::string> names;
     };
     for (const Case& c : {
-             Case{"/o:n", {"COMMAND.COM", "CONFIG.SYS", "DOS", "DOSKEY.EXE"}},
-             Case{"/o:-n", {"DOSKEY.EXE", "DOS", "CONFIG.SYS", "COMMAND.COM"}},
-             Case{"/o:e", {"DOS", "COMMAND.COM", "DOSKEY.EXE", "CONFIG.SYS"}},
-             Case{"/o:s", {"DOS", "CONFIG.SYS", "DOSKEY.EXE", "COMMAND.COM"}},
-             Case{"/o:d", {"COMMAND.COM", "DOSKEY.EXE", "DOS", "CONFIG.SYS"}},
-             Case{"/o:-d", {"CONFIG.SYS", "DOS", "DOSKEY.EXE", "COMMAND.COM"}},
-             Case{"/o:-gn", {"COMMAND.COM", "CONFIG.SYS", "DOSKEY.EXE", "DOS"}},
-             Case{"/o:ge", {"DOS", "COMMAND.COM", "DOSKEY.EXE", "CONFIG.SYS"}},
+             Case{"/o:n", {"COMMAND.COM", "CONFIG.SYS", "DOS", "DOSKEY.EXE", "EINESE~1.TXT"}},
+             Case{"/o:-n", {"EINESE~1.TXT", "DOSKEY.EXE", "DOS", "CONFIG.SYS", "COMMAND.COM"}},
+             Case{"/o:e", {"DOS", "COMMAND.COM", "DOSKEY.EXE", "CONFIG.SYS", "EINESE~1.TXT"}},
+             Case{"/o:s", {"DOS", "EINESE~1.TXT", "CONFIG.SYS", "DOSKEY.EXE", "COMMAND.COM"}},
+             Case{"/o:d", {"COMMAND.COM", "DOSKEY.EXE", "EINESE~1.TXT", "DOS", "CONFIG.SYS"}},
+             Case{"/o:-d", {"CONFIG.SYS", "DOS", "EINESE~1.TXT", "DOSKEY.EXE", "COMMAND.COM"}},
+             Case{"/o:-gn", {"COMMAND.COM", "CONFIG.SYS", "DOSKEY.EXE", "EINESE~1.TXT", "DOS"}},
+             Case{"/o:ge", {"DOS", "COMMAND.COM", "DOSKEY.EXE", "CONFIG.SYS", "EINESE~1.TXT"}},
          }) {
         EXPECT_EQ(names(listing(c.order)), c.names) << c.order;
     }
@@ -193,8 +192,9 @@ TEST_F(ShellTest, NothingFoundAndBadArgumentsGiveDosMessages) {
 TEST_F(ShellTest, BareAndAttributeSwitches) {
     EXPECT_EQ(listing("/B /O:N *.EXE"), std::vector<std::string>{"DOSKEY.EXE"});
     EXPECT_EQ(listing("/b/l/a:d/o"), std::vector<std::string>{"dos"});
-    EXPECT_EQ(names(listing("/A:-D /O:S")),
-              (std::vector<std::string>{"CONFIG.SYS", "DOSKEY.EXE", "COMMAND.COM"}));
+    EXPECT_EQ(
+        names(listing("/A:-D /O:S")),
+        (std::vector<std::string>{"EINESE~1.TXT", "CONFIG.SYS", "DOSKEY.EXE", "COMMAND.COM"}));
 }
 
 TEST_F(ShellTest, RedirectionStaysOnTheDriveAndAppends) {

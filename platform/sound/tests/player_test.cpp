@@ -12,19 +12,20 @@
 
 #include <unistd.h>
 
-#include "host/headless/wav_sink.h"
 #include "platform/core/runtime.h"
 #include "platform/dos/dos_system.h"
+#include "platform/machine/pc.h"
 #include "platform/sound/mod_writer.h"
 #include "platform/sound/sound.h"
 #include "platform/vga/vga_adapter.h"
+#include "testing/audio.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace sound;
 
-constexpr int kRate = host::headless::WavSink::kDefaultRate;
+constexpr int kRate = qt_test::WavSink::kDefaultRate;
 
 // Largest absolute sample value in [fromMs, toMs) of what the sink delivered.
 int peak(const std::vector<int16_t>& s, int fromMs, int toMs) {
@@ -35,10 +36,10 @@ int peak(const std::vector<int16_t>& s, int fromMs, int toMs) {
     return p;
 }
 
-class RefusingSink final : public host::AudioSink {
+class RefusingSink final : public sound::AudioSink {
   public:
     int sampleRate() const override { return 44100; }
-    bool open(host::AudioRender) override { return false; }
+    bool open(sound::AudioRender) override { return false; }
     void close() override {}
     void lock() override {}
     void unlock() override {}
@@ -51,23 +52,25 @@ class Player : public testing::Test {
         dir_ = fs::temp_directory_path() /
                ("qt-sound-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
         fs::create_directories(dir_ / "data");
-        dos::SystemOptions options;
-        options.driveFolder = dir_;
-        system_ = std::make_unique<dos::System>(options);
-        scopedSystem_ = std::make_unique<dos::ScopedSystem>(*system_);
-        resetPlayer();
         // As with --headless --wav: rendered on the virtual clock and written to a file.
-        sink_ = std::make_unique<host::headless::WavSink>(dir_ / "music.wav");
+        sink_ = std::make_unique<qt_test::WavSink>(dir_ / "music.wav");
         sink_->keepSamples(true);
-        setAudioSink(sink_.get());
-        setMessageSink([this](std::string_view s) { messages_ += s; });
+        powerOn(sink_.get());
     }
     void TearDown() override {
-        resetPlayer();
+        pc_.reset();
         sink_.reset();
-        scopedSystem_.reset();
-        system_.reset();
         fs::remove_all(dir_);
+    }
+
+    // A PC (again) whose sound device plays through `sink`; the clock goes on.
+    void powerOn(sound::AudioSink* sink) {
+        pc_.reset();
+        platform::PcOptions o;
+        o.driveC = dir_;
+        o.audio = sink;
+        pc_.emplace(clock_, o);
+        setMessageSink([this](std::string_view s) { messages_ += s; });
     }
 
     void writeFile(const std::string& hostName, const std::vector<uint8_t>& bytes) {
@@ -94,11 +97,9 @@ class Player : public testing::Test {
     const std::vector<int16_t>& heard() const { return sink_->samples(); }
 
     platform::ManualRuntime clock_;
-    platform::ScopedRuntime scopedClock_{clock_};
     fs::path dir_;
-    std::unique_ptr<dos::System> system_;
-    std::unique_ptr<dos::ScopedSystem> scopedSystem_;
-    std::unique_ptr<host::headless::WavSink> sink_;
+    std::optional<platform::Pc> pc_;
+    std::unique_ptr<qt_test::WavSink> sink_;
     std::string messages_;
 };
 
@@ -128,7 +129,7 @@ TEST_F(Player, PlaysFromStartUntilStopAndFree) {
 
     // The WAV file holds what was played, from the start on.
     std::vector<int16_t> played = heard();
-    setAudioSink(nullptr);
+    pc_.reset();
     sink_.reset();
     std::ifstream wav(dir_ / "music.wav", std::ios::binary);
     std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(wav),
@@ -166,8 +167,7 @@ TEST_F(Player, FadeOutRampLeavesTheEndSilent) {
 TEST_F(Player, EveryDeviceTypePlaysThroughTheSink) {
     for (uint16_t device = 1; device <= 6; ++device) {
         SCOPED_TRACE(device);
-        resetPlayer();
-        setAudioSink(sink_.get());
+        powerOn(sink_.get());
         size_t from = heard().size();
         startDemo(device);
         passMs(300);
@@ -216,7 +216,7 @@ TEST_F(Player, MessagesWhenSwitchedOn) {
 
 TEST_F(Player, DeviceThatCannotOpenEndsTheProgramWithTheFailureText) {
     RefusingSink refusing;
-    setAudioSink(&refusing);
+    powerOn(&refusing);
     writeFile("data/Zwischli.dat", mod::demoModule());
     configure();
     ASSERT_TRUE(PlayerLoadModule("data\\Zwischli.dat"));
@@ -237,7 +237,7 @@ TEST_F(Player, DeviceThatCannotOpenEndsTheProgramWithTheFailureText) {
     ASSERT_NE(failure, std::string::npos) << messages_;
     EXPECT_LT(banner, failure);
     EXPECT_FALSE(status().playing);
-    setAudioSink(sink_.get());
+    pc_.reset();  // before the sink goes
 }
 
 TEST_F(Player, NoDriverForTheDeviceTypeIsTheSameFailure) {

@@ -6,15 +6,16 @@
 #include "platform/vga/bios_fonts.h"
 #include "platform/vga/vga_adapter.h"
 #include "platform/vga/vga_bios.h"
+#include "testing/test_pc.h"
 
 namespace vga {
 namespace {
 
-// The adapter is 600 KiB: keep it off the stack.
+// The PC is large: keep it off the stack.
 struct VgaTest : ::testing::Test {
-    std::unique_ptr<Adapter> a = std::make_unique<Adapter>();
-    platform::ManualRuntime rt;
-    platform::ScopedRuntime scope{rt};
+    std::unique_ptr<qt_test::TestPc> pc = std::make_unique<qt_test::TestPc>();
+    Adapter* a = &pc->adapter();
+    platform::ManualRuntime& rt = pc->clock;
 
     void SetUp() override { a->setMode(Mode::Planar16); }
 
@@ -278,7 +279,7 @@ TEST_F(VgaTest, DacIndicesAdvanceEveryThirdValueAndWrap) {
 }
 
 TEST_F(VgaTest, AttributeFlipFlopAndPaletteAddressSource) {
-    host::Frame f;
+    vga::Frame f;
     a->render(f, 0);
     const uint32_t black = f.pixels[0];
     EXPECT_EQ(black, 0xFF000000u);
@@ -318,7 +319,7 @@ TEST_F(VgaTest, ColoursGoThroughPaletteAndWidenedDac) {
         a->out8(0x3C9, 0);
         a->out8(0x3C9, 0x3F);
         setPlanes(80, 0x0F0F0F00);  // pixels 4..7 of row 1: colour 14
-        host::Frame f;
+        vga::Frame f;
         a->render(f, 0);
         EXPECT_EQ(f.pixels[640 + 4], 0xFF0000FFu | c.component << 16) << int(c.value);
         EXPECT_EQ(f.pixels[640 + 3], 0xFF000000u);
@@ -346,7 +347,7 @@ TEST_F(VgaTest, DisplayStartSelectsTheTopVideoRow) {
         a->out8(0x3C9, 0);
     }
     a->out8(0x3C0, 0x20);
-    host::Frame f;
+    vga::Frame f;
     a->render(f, 0);
     for (int y : {0, 1, 100, 479}) {
         const int row = 319 + y;
@@ -370,7 +371,7 @@ TEST_F(VgaTest, VideoOffsetsWrapAt64KiB) {
     setPlanes(0x0000, 0x00000080);  // first pixel of the second screen row
     a->out16(0x3D4, 0xFF0C);
     a->out16(0x3D4, 0xB00D);
-    host::Frame f;
+    vga::Frame f;
     a->render(f, 0);
     EXPECT_EQ(f.pixels[639], 0xFF0000AAu);
     EXPECT_EQ(f.pixels[640], 0xFF0000AAu);
@@ -384,7 +385,7 @@ TEST_F(VgaTest, LinearModeShowsPixelsThroughTheDacAndPixelMask) {
     a->out8(0x3C9, 0x3F);
     a->out8(0x3C9, 0x00);
     a->out8(0x3C9, 0x15);
-    host::Frame f;
+    vga::Frame f;
     a->render(f, 0);
     ASSERT_EQ(f.width, 640);
     ASSERT_EQ(f.height, 480);
@@ -401,7 +402,7 @@ struct TextTest : VgaTest {
         a->text()[2 * (row * 80 + col) + 1] = attr;
         a->touch();
     }
-    static uint32_t at(const host::Frame& f, int x, int y) { return f.pixels[y * 720 + x]; }
+    static uint32_t at(const vga::Frame& f, int x, int y) { return f.pixels[y * 720 + x]; }
 };
 
 TEST_F(TextTest, CellsAreNineDotsWideAndOnlyLineCharactersFillTheNinth) {
@@ -414,7 +415,7 @@ TEST_F(TextTest, CellsAreNineDotsWideAndOnlyLineCharactersFillTheNinth) {
     // but lie outside.
     for (Case c : {Case{0xDB, true}, {0xC4, true}, {0xDF, true}, {0xB2, false}, {0xB3, false}}) {
         put(2, 5, c.ch, 0x1E);  // yellow on blue
-        host::Frame f;
+        vga::Frame f;
         a->render(f, 0);
         ASSERT_EQ(f.width, 720);
         ASSERT_EQ(f.height, 400);
@@ -435,7 +436,7 @@ TEST_F(TextTest, BlinkingCellsAndCursorFollowTheFrameCount) {
     put(0, 0, 0xDB, 0x9C);  // blinking light red on blue
     a->setCursor(1, 2);
     const int64_t frame = a->refreshPeriod();
-    host::Frame f;
+    vga::Frame f;
     a->render(f, 0);
     EXPECT_EQ(at(f, 0, 0), 0xFFFF5555u);
     a->render(f, 16 * frame);  // blink-off phase: the background colour
@@ -517,9 +518,7 @@ TEST_F(VgaTest, RetraceFollowsTheRefreshOnTheRuntimeClock) {
 }
 
 TEST_F(VgaTest, PortReadsOfTheStatusRegisterArePollPoints) {
-    Adapter& before = adapter();
-    setAdapter(a.get());
-    EXPECT_EQ(&adapter(), a.get());
+    EXPECT_EQ(&adapter(), a);
     rt.pollStep = 100;
     // A retrace wait loop as the programs write it ends within a frame of program time.
     while (in8(0x3DA) & 0x08) {
@@ -537,8 +536,6 @@ TEST_F(VgaTest, PortReadsOfTheStatusRegisterArePollPoints) {
     out16(0x3CE, 0x0005);
     poke(0, 0x33);
     EXPECT_EQ(peek(0), 0x33);
-    setAdapter(nullptr);
-    EXPECT_EQ(&adapter(), &before);
 }
 
 TEST(VgaBios, FontCallPointsAtTheRomGlyphs) {

@@ -1,23 +1,18 @@
-// The real machine under the emulated PC: a screen to present frames on, input events, a clock,
-// and an audio sink. host/sdl and host/headless implement it; only the platform calls it.
+// The real machine under the emulated PC, as the machine uses it: a screen to present frames
+// on, input events, a clock and an audio sink. The hosts under host/ implement it; the platform
+// never knows which one it runs on.
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <span>
 #include <string_view>
 #include <vector>
 
-namespace host {
+#include "platform/core/runtime.h"
+#include "platform/sound/audio_sink.h"
+#include "platform/vga/frame.h"
 
-using Micros = int64_t;
-
-// What the emulated monitor shows, unscaled: 640x480 in graphics modes, 720x400 in text mode.
-struct Frame {
-    int width = 0;
-    int height = 0;
-    std::vector<uint32_t> pixels;  // 0xAARRGGBB, row by row
-};
+namespace platform {
 
 // Input as the PC sees it. Keys arrive already translated to what the BIOS would deliver:
 // `ch` the character (0 for an extended key) and `scan` the scan code.
@@ -29,24 +24,7 @@ struct Event {
     int x = 0, y = 0;    // MouseMove: pixel of the emulated monitor (before display start)
     uint8_t button = 0;  // MouseButton: 0 left, 1 right
     bool down = false;
-};
-
-// Pulls interleaved signed 16-bit stereo samples: fills `frames` sample frames.
-using AudioRender = std::function<void(std::span<int16_t> interleaved)>;
-
-class AudioSink {
-  public:
-    virtual ~AudioSink() = default;
-    virtual int sampleRate() const = 0;
-    // Starts pulling from `render` (on the audio thread for a real device). False when the
-    // device cannot be opened.
-    virtual bool open(AudioRender render) = 0;
-    virtual void close() = 0;
-    // Serialises the audio thread with the caller while the guard lives.
-    virtual void lock() = 0;
-    virtual void unlock() = 0;
-    // Headless sinks render here, as program time passes; real devices ignore it.
-    virtual void advance(Micros now) { (void)now; }
+    int signal = 0;  // Quit: the signal that asked the PC off (0: the window was closed)
 };
 
 class Host {
@@ -61,10 +39,10 @@ class Host {
     // Blocks until an event arrives or `timeout` microseconds pass (real-time hosts).
     virtual void waitEvent(Micros timeout) = 0;
     // Shows a frame; called only when it changed.
-    virtual void present(const Frame& frame) = 0;
+    virtual void present(const vga::Frame& frame) = 0;
     // Refresh period of the display the frames go to.
     virtual Micros refreshPeriod() const { return 16667; }
-    virtual AudioSink& audio() = 0;
+    virtual sound::AudioSink& audio() = 0;
 
     // A terminal shows the text screen itself (cells of character and attribute, 80x25)
     // instead of frames, while the program is in text mode.
@@ -75,9 +53,18 @@ class Host {
     // A pipe takes what the program writes to the console as a stream of code page 437 bytes.
     virtual bool takesTeletype() const { return false; }
     virtual void teletype(std::string_view bytes) { (void)bytes; }
+    // A short message for the user about something the program cannot show itself (where a
+    // printout or a screenshot went, that it failed): a window shows it in its title for a few
+    // seconds. UTF-8.
+    virtual void notice(std::string_view utf8) { (void)utf8; }
+    // Sends out what the host still holds back of the program's output, at the end of the
+    // program; output that cannot be written ends it with the device write fault (160).
+    virtual void flush() {}
+    // The window's title, when the host has a window.
+    virtual void setTitle(std::string_view utf8) { (void)utf8; }
     // True once no input will ever arrive (standard input of a pipe at its end): a program that
     // then waits for input is ended as when a headless script is used up.
     virtual bool inputEnded() const { return false; }
 };
 
-}  // namespace host
+}  // namespace platform

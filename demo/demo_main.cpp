@@ -4,11 +4,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "host/sdl/window_host.h"
+#include "host/launcher/launcher.h"
 #include "platform/gfx/graph.h"
 #include "platform/gfx/user_driver.h"
 #include "platform/input/keyboard.h"
-#include "platform/machine/machine.h"
 
 namespace {
 
@@ -80,6 +79,5 @@ int main(int argc, char** argv) {
     platform::ProgramInfo info;
     info.name = "qt-demo";
     info.main = demo;
-    host::registerWindowHost();
-    return platform::runProgram(argc, argv, info);
+    return host::launch(argc, argv, info);
 }

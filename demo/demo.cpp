@@ -1,4 +1,4 @@
-#include "platform/demo/demo.h"
+#include "demo/demo.h"
 
 #include "platform/gfx/graph.h"
 #include "platform/input/keyboard.h"
