@@ -80,6 +80,16 @@ void setPixel(Planes& p, int x, int y, int colour) {
     }
 }
 
+void setPixel(vga::Adapter& a, int x, int y, int colour) {
+    size_t off = static_cast<size_t>(y * 80 + x / 8) & 0xFFFF;
+    uint8_t bit = static_cast<uint8_t>(0x80 >> (x % 8));
+    for (int k = 0; k < 4; ++k) {
+        uint8_t& b = a.plane(k)[off];
+        b = static_cast<uint8_t>((colour >> k) & 1 ? b | bit : b & ~bit);
+    }
+    a.touch();
+}
+
 VgaSnapshot VgaSnapshot::load(const fs::path& file) {
     Bytes b = readBytes(file);
     VgaSnapshot s;

@@ -7,11 +7,11 @@
 
 #include <algorithm>
 #include <functional>
+#include <sstream>
 #include <tuple>
 
 #include "platform/console/console.h"
 #include "platform/gfx/user_driver.h"
-#include "platform/machine/machine.h"
 #include "platform/sound/sound.h"
 #include "reader/menu/menu_file.h"
 #include "reader/menu/menu_panels.h"
@@ -20,6 +20,7 @@
 #include "reader/shell/screen_effects.h"
 #include "reader/shell/tests/shell_bench.h"
 #include "reader/viewer/viewer_commands.h"
+#include "testing/headless.h"
 
 namespace nk96::shell {
 namespace {
@@ -28,8 +29,6 @@ using namespace test;
 
 // Every state the reader keeps between runs in one process, back to the start.
 void resetReader() {
-    gfx::resetState();
-    sound::resetPlayer();
     ResetShellState();
     ResetTextWindow();
     screen::ResetTextState();
@@ -37,6 +36,18 @@ void resetReader() {
     menu::ResetMenuFileState();
     menu::ResetPanelData();
     viewer::ResetViewer();
+}
+
+// Whether the music still played when the reader ended (the player goes with its machine).
+bool g_playingAtEnd = true;
+void readerMain() {
+    g_playingAtEnd = true;
+    try {
+        Main();
+    } catch (const platform::ProgramExit&) {
+        g_playingAtEnd = sound::status().playing;
+        throw;
+    }
 }
 
 // The closing text as the user reads it: 23 lines, each non-empty one 72 characters.
@@ -73,7 +84,7 @@ std::string rightTrimmed(std::string s) {
 
 // The lines of a text snapshot (UTF-8, 80 characters each).
 std::vector<std::string> textRows(const fs::path& file) {
-    std::ifstream in(file);
+    std::istringstream in(qt_test::readText(file));
     std::vector<std::string> rows;
     for (std::string row; std::getline(in, row);) rows.push_back(row);
     return rows;
@@ -101,8 +112,7 @@ Bytes tinyModule() {
 
 TEST(ClosingText, TwentyThreeLinesOfSeventyTwoCharactersByteForByte) {
     Drive drive;
-    Devices devices(drive.root);
-    console::reset();
+    TestPc pc(drive.root);
     ShowClosingText();
     std::string expected;
     for (const std::string& line : kClosingText) {
@@ -110,7 +120,7 @@ TEST(ClosingText, TwentyThreeLinesOfSeventyTwoCharactersByteForByte) {
         EXPECT_TRUE(bytes.empty() || bytes.size() == 72) << line;
         expected += bytes + "\r\n";
     }
-    EXPECT_EQ(devices.runtime.out, expected);
+    EXPECT_EQ(pc.clock.out, expected);
     EXPECT_EQ(console::state().textAttr, 0x07);  // no colour is set for it
 }
 
@@ -136,17 +146,12 @@ class ReaderRun : public ::testing::Test {
 
     platform::RunResult run(const std::string& script, std::vector<std::string> extra = {}) {
         resetReader();
-        fs::path scriptFile = drive.root / "script.txt";
-        std::ofstream(scriptFile) << script;
-        std::vector<std::string> args = {
-            "--headless",        "--snapshots", drive.root.string(), "--drive-c",
-            drive.root.string(), "--script",    scriptFile.string()};
-        args.insert(args.end(), extra.begin(), extra.end());
-        return platform::runProgramForTest(
-            args, platform::ProgramInfo{"nk96", &Main, platform::ErrorReport::TurboPascal, true});
+        return qt_test::runHeadless(
+            platform::ProgramInfo{"nk96", &readerMain, platform::ErrorReport::TurboPascal, true},
+            script, drive.root, extra);
     }
     VgaSnapshot vga(const std::string& name) const {
-        return VgaSnapshot::load(drive.root / (name + ".vga"));
+        return loadSnapshot(drive.root / (name + ".vga"));
     }
     std::vector<std::string> text(const std::string& name) const {
         return textRows(drive.root / (name + ".txt"));
@@ -317,7 +322,7 @@ TEST_F(ReaderRun, MusicPlaysFromTheImprintBoxToTheEnd) {
     Bytes samples = readFile(wav);
     ASSERT_GT(samples.size(), 44u);
     EXPECT_TRUE(std::any_of(samples.begin() + 44, samples.end(), [](uint8_t b) { return b != 0; }));
-    EXPECT_FALSE(sound::status().playing);
+    EXPECT_FALSE(g_playingAtEnd);
     EXPECT_EQ(r.out.substr(0, 20), rightTrimmed(kClosingText[0]).substr(0, 20));
 }
 
