@@ -145,13 +145,16 @@ PngImage readPng(const fs::path& file) {
     return img;
 }
 
-std::vector<std::string> readTextScreen(const fs::path& file) {
+std::vector<std::string> readTextRows(const fs::path& file) {
     std::ifstream f(file);
     std::vector<std::string> rows;
-    for (std::string line; std::getline(f, line);) {
-        line.erase(line.find_last_not_of(' ') + 1);
-        rows.push_back(line);
-    }
+    for (std::string line; std::getline(f, line);) rows.push_back(line);
+    return rows;
+}
+
+std::vector<std::string> readTextScreen(const fs::path& file) {
+    std::vector<std::string> rows = readTextRows(file);
+    for (std::string& line : rows) line.erase(line.find_last_not_of(' ') + 1);
     rows.resize(25);
     return rows;
 }
@@ -164,6 +167,14 @@ platform::RunResult runHeadless(const platform::ProgramInfo& program, const std:
                                   dir.string()};
     args.insert(args.end(), extra.begin(), extra.end());
     return host::runForTest(args, program);
+}
+
+ScreenRun runForScreen(const platform::ProgramInfo& program, const std::string& script) {
+    TempDir dir("screen");
+    ScreenRun run;
+    run.result = runHeadless(program, script, dir.path);
+    run.screen = readTextScreen(dir / "exit.txt");
+    return run;
 }
 
 platform::RunResult runProgram(const std::vector<std::string>& args,

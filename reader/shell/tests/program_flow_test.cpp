@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <functional>
-#include <sstream>
 #include <tuple>
 
 #include "platform/console/console.h"
@@ -21,6 +20,7 @@
 #include "reader/shell/tests/shell_bench.h"
 #include "reader/viewer/viewer_commands.h"
 #include "testing/headless.h"
+#include "testing/snapshot_files.h"
 
 namespace nk96::shell {
 namespace {
@@ -80,14 +80,6 @@ const std::vector<std::string> kClosingText = {
 std::string rightTrimmed(std::string s) {
     s.erase(s.find_last_not_of(' ') + 1);
     return s;
-}
-
-// The lines of a text snapshot (UTF-8, 80 characters each).
-std::vector<std::string> textRows(const fs::path& file) {
-    std::istringstream in(qt_test::readText(file));
-    std::vector<std::string> rows;
-    for (std::string row; std::getline(in, row);) rows.push_back(row);
-    return rows;
 }
 
 // A small 4-channel module: one looping square-wave sample, a note on every row.
@@ -154,7 +146,7 @@ class ReaderRun : public ::testing::Test {
         return loadSnapshot(drive.root / (name + ".vga"));
     }
     std::vector<std::string> text(const std::string& name) const {
-        return textRows(drive.root / (name + ".txt"));
+        return qt_test::readTextRows(drive.root / (name + ".txt"));
     }
 
     // The imprint screen: the picture, the two covered edge patches, the frame, the black box
@@ -373,7 +365,7 @@ TEST_F(ReaderRun, TooManyMenuRecordsGiveTheMessageInBlinkingRed) {
     EXPECT_EQ(r.status, 0);
     const std::string message = "Plimm!...! Zuviele Buttons deklariert!";
     EXPECT_EQ(r.out, message + "\n");
-    std::vector<std::string> attrs = textRows(drive.root / "exit.attr");
+    std::vector<std::string> attrs = qt_test::readTextRows(drive.root / "exit.attr");
     ASSERT_EQ(attrs.size(), 25u);
     for (size_t i = 0; i < message.size(); ++i) EXPECT_EQ(attrs[0].substr(2 * i, 2), "84") << i;
 }
