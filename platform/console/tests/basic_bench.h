@@ -1,5 +1,5 @@
-// Test bench for programs on the BASIC run time without a whole machine: a text screen, a
-// keyboard with keys typed ahead, a manual clock, optionally a drive folder. Everything the
+// Test bench for programs on the BASIC run time without a whole program run: a PC on a manual
+// clock, its text screen, keys typed ahead, optionally a drive folder. Everything the
 // program writes is also kept as the byte stream a pipe would get, so trailing blanks show.
 #pragma once
 
@@ -8,7 +8,7 @@
 
 #include <deque>
 #include <filesystem>
-#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -17,27 +17,16 @@
 #include "platform/core/runtime.h"
 #include "platform/dos/dos_system.h"
 #include "platform/input/keyboard.h"
+#include "platform/machine/pc.h"
 #include "platform/vga/vga_adapter.h"
 
 namespace basic::testing {
 
+// The bench is the PC's clock; the PC itself is switched on with it.
 class Bench : public platform::ManualRuntime {
   public:
-    Bench() {
-        prevRuntime_ = platform::setRuntime(this);
-        vga::setAdapter(adapter.get());
-        keyboard::setBuffer(&keys);
-        adapter->setMode(vga::Mode::Text80x25);
-        console::reset();
-        basic::reset();
-    }
-    ~Bench() override {
-        dosScope_.reset();
-        dos_.reset();
-        keyboard::setBuffer(nullptr);
-        vga::setAdapter(nullptr);
-        platform::setRuntime(prevRuntime_);
-    }
+    Bench() { powerOn({}); }
+    ~Bench() override { pc_.reset(); }
     Bench(const Bench&) = delete;
     Bench& operator=(const Bench&) = delete;
 
@@ -50,15 +39,17 @@ class Bench : public platform::ManualRuntime {
     void enter() { typeAhead.push_back(keyboard::forChar('\r')); }
     void waitForInput() override {
         if (typeAhead.empty()) platform::runError(162);
-        while (!typeAhead.empty() && keys.push(typeAhead.front())) typeAhead.pop_front();
+        while (!typeAhead.empty() && keys->push(typeAhead.front())) typeAhead.pop_front();
     }
     void consoleOutput(std::string_view bytes) override { out += bytes; }
 
-    // A drive C: on `folder` (created when missing).
+    // A drive C: on `folder` (created when missing). The PC is switched on again with it, so
+    // this comes before anything else.
     void useDrive(const std::filesystem::path& folder) {
         std::filesystem::create_directories(folder);
-        dos_ = std::make_unique<dos::System>(dos::SystemOptions{folder, {}});
-        dosScope_ = std::make_unique<dos::ScopedSystem>(*dos_);
+        platform::PcOptions o;
+        o.driveC = folder;
+        powerOn(o);
     }
 
     // Row r (1..25) as 80 code page 437 bytes, and the attribute of a cell.
@@ -77,18 +68,23 @@ class Bench : public platform::ManualRuntime {
     int cursorRow() const { return adapter->cursorRow() + 1; }
     int cursorCol() const { return adapter->cursorCol() + 1; }
 
-    std::unique_ptr<vga::Adapter> adapter = std::make_unique<vga::Adapter>();
-    keyboard::Buffer keys;
+    // The PC's devices, as long as it is on.
+    vga::Adapter* adapter = nullptr;
+    keyboard::Buffer* keys = nullptr;
     std::deque<keyboard::Keystroke> typeAhead;
     std::string out;
 
   private:
+    void powerOn(const platform::PcOptions& options) {
+        pc_.reset();
+        pc_.emplace(*this, options);
+        adapter = &pc_->adapter();
+        keys = &pc_->keys();
+    }
     uint8_t cell(int r, int c, int k) const {
         return adapter->text()[static_cast<size_t>(((r - 1) * 80 + (c - 1)) * 2 + k)];
     }
-    platform::Runtime* prevRuntime_ = nullptr;
-    std::unique_ptr<dos::System> dos_;
-    std::unique_ptr<dos::ScopedSystem> dosScope_;
+    std::optional<platform::Pc> pc_;
 };
 
 // A scratch folder of the running test, its own even when tests run in parallel processes.
