@@ -19,6 +19,7 @@
 #include "reader/shell/screen_effects.h"
 #include "reader/shell/tests/shell_bench.h"
 #include "reader/viewer/viewer_commands.h"
+#include "testing/files.h"
 #include "testing/headless.h"
 #include "testing/snapshot_files.h"
 
@@ -311,7 +312,7 @@ TEST_F(ReaderRun, MusicPlaysFromTheImprintBoxToTheEnd) {
     fs::path wav = drive.root / "music.wav";
     platform::RunResult r = run(kThrough, {"--wav", wav.string()});
     ASSERT_EQ(r.status, 0) << r.err;
-    Bytes samples = readFile(wav);
+    Bytes samples = qt_test::readBytes(wav);
     ASSERT_GT(samples.size(), 44u);
     EXPECT_TRUE(std::any_of(samples.begin() + 44, samples.end(), [](uint8_t b) { return b != 0; }));
     EXPECT_FALSE(g_playingAtEnd);

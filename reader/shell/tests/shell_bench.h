@@ -35,9 +35,6 @@ using qt_test::setPixel;
 using qt_test::TestPc;
 using qt_test::VgaSnapshot;
 
-inline Bytes readFile(const fs::path& p) {
-    return qt_test::readBytes(p);
-}
 inline Bytes scrambled(Bytes bytes) {
     platform::scrambleBytes(bytes, platform::dataKey());
     return bytes;
@@ -61,7 +58,7 @@ struct Drive {
         putScrambled("NK96_" + std::to_string(number) + ".NKT", Bytes(text.begin(), text.end()));
     }
     bool has(const std::string& name) const { return fs::exists(data(name)); }
-    Bytes get(const std::string& name) const { return readFile(data(name)); }
+    Bytes get(const std::string& name) const { return qt_test::readBytes(data(name)); }
 };
 
 // A snapshot file of a run; a missing or wrongly sized file fails the test.

@@ -29,6 +29,7 @@
 #include "reader/shell/shell_state.h"
 #include "reader/shell/tests/shell_bench.h"
 #include "reader/viewer/viewer_commands.h"
+#include "testing/files.h"
 #include "testing/headless.h"
 
 namespace nk96::shell {
@@ -45,7 +46,6 @@ constexpr size_t kPixels = size_t{kWidth} * kHeight;
 // ---- fixtures: a drive folder, PCX files ----
 
 using test::Drive;
-using test::readFile;
 
 Bytes svgaDriver() {
     return gfx::buildDriverFile(gfx::svga256DriverInfo());
@@ -291,7 +291,9 @@ class TitleRun : public ::testing::Test {
             platform::ProgramInfo{"nk96", &titleProgram, platform::ErrorReport::TurboPascal, true},
             script, drive.root);
     }
-    Bytes snapshot(const std::string& name) const { return readFile(drive.root / (name + ".vga")); }
+    Bytes snapshot(const std::string& name) const {
+        return qt_test::readBytes(drive.root / (name + ".vga"));
+    }
     std::string screenText() const { return qt_test::readText(drive.root / "exit.txt"); }
 };
 
@@ -333,7 +335,7 @@ TEST_F(TitleRun, TitlePictureIsShownFadedInAndEveryKeyIsTaken) {
     Palette dac{};
     std::copy(vgaFile.begin() + kPixels, vgaFile.end(), dac.begin());
     EXPECT_EQ(dac, sixBit(titlePalette()));
-    Bytes png = readFile(drive.root / "title.png");
+    Bytes png = qt_test::readBytes(drive.root / "title.png");
     ASSERT_GE(png.size(), 24u);
     EXPECT_EQ(Bytes(png.begin() + 16, png.begin() + 24), (Bytes{0, 0, 2, 0x80, 0, 0, 1, 0xE0}));
 
