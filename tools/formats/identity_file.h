@@ -56,8 +56,8 @@ std::optional<std::vector<uint8_t>> buildIdentityFile(const std::vector<Identity
 using WriteSource = std::function<void(const std::string& name, const std::string& text)>;
 
 // Writes the sources for the plain identity file `plain` through `write` and returns the
-// issue.txt lines that name them, such that buildIdentityFile gives `plain` again. A file that the keys
-// cannot give byte for byte (one the reader refuses, or with its sections in another order) is
+// issue.txt lines that name them, such that buildIdentityFile gives `plain` again. A file that the
+// keys cannot give byte for byte (one the reader refuses, or with its sections in another order) is
 // kept as a plain file under identity-file.
 std::string unpackIdentityFile(std::span<const uint8_t> plain, const WriteSource& write,
                                const std::string& label, Warnings& warnings);

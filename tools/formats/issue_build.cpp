@@ -622,7 +622,8 @@ void unpackIdentity(DataFolder& data, SourceTree& out, Warnings& warnings) {
     std::optional<Bytes> plain = data.takeUnscrambled(kIdentityName);
     if (!plain) return;
     out.manifest += unpackIdentityFile(
-        *plain, [&](const std::string& name, const std::string& text) { out.writeText(name, text); },
+        *plain,
+        [&](const std::string& name, const std::string& text) { out.writeText(name, text); },
         data.name() + "/" + kIdentityName, warnings);
 }
 

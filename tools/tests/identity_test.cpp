@@ -12,9 +12,9 @@
 #include "platform/core/cp437.h"
 #include "platform/core/data_scramble.h"
 #include "platform/core/issue_identity.h"
+#include "testing/temp_dir.h"
 #include "tools/formats/identity_file.h"
 #include "tools/formats/issue_build.h"
-#include "testing/temp_dir.h"
 
 using qt_test::TempDir;
 

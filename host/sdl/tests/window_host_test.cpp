@@ -409,7 +409,8 @@ void titlingProgram() {
 }
 
 TEST_F(WindowHostTest, TheProgramGivesTheWindowItsTitle) {
-    auto r = runInWindow({"--window", "--mute"}, platform::ProgramInfo{"sdl-test", &titlingProgram});
+    auto r =
+        runInWindow({"--window", "--mute"}, platform::ProgramInfo{"sdl-test", &titlingProgram});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(g_titleBefore, "Quelltakt 96");
     EXPECT_EQ(g_titleAfter, "Bitwerk 3 - März 1997");

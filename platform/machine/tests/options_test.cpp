@@ -19,12 +19,11 @@ TEST(Options, ValuesInBothFormsAndFlags) {
 }
 
 TEST(Options, UnknownOrIncompleteOptionsEndWithAHintAndStatusOne) {
-    for (auto args : std::vector<std::vector<std::string>>{
-             {"--bogus"},
-             {"--script"},
-             {"--scale", "0"},
-             {"--headless", "--window"},
-             {"folder", "another"}}) {
+    for (auto args : std::vector<std::vector<std::string>>{{"--bogus"},
+                                                           {"--script"},
+                                                           {"--scale", "0"},
+                                                           {"--headless", "--window"},
+                                                           {"folder", "another"}}) {
         auto p = parseOptions(args, "nk96");
         ASSERT_TRUE(p.exitStatus);
         EXPECT_EQ(*p.exitStatus, 1);

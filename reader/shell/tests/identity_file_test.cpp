@@ -9,6 +9,7 @@
 #include "platform/core/issue_identity.h"
 #include "reader/shell/shell_state.h"
 #include "reader/shell/tests/shell_bench.h"
+#include "testing/test_pc.h"
 
 namespace nk96::shell {
 namespace {
@@ -17,7 +18,7 @@ using namespace test;
 namespace identity = platform::identity;
 
 // Keeps the window title and the lines for standard error that the program hands over.
-class HostSideRuntime : public CaptureRuntime {
+class HostSideRuntime : public qt_test::CaptureRuntime {
   public:
     void windowTitle(std::string_view cp437) override { titles.emplace_back(cp437); }
     void standardError(std::string_view cp437) override { errors.emplace_back(cp437); }
@@ -27,9 +28,14 @@ class HostSideRuntime : public CaptureRuntime {
 class IdentityFileTest : public ::testing::Test {
   protected:
     Drive drive;
-    Devices devices{drive.root};
     HostSideRuntime runtime;
-    platform::ScopedRuntime useRuntime{runtime};
+    platform::Pc pc{runtime, onDrive(drive.root)};
+
+    static platform::PcOptions onDrive(const fs::path& root) {
+        platform::PcOptions o;
+        o.driveC = root;
+        return o;
+    }
 
     void SetUp() override { ResetShellState(); }
     void TearDown() override { ResetShellState(); }

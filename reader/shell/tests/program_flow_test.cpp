@@ -13,7 +13,6 @@
 #include "platform/console/console.h"
 #include "platform/core/issue_identity.h"
 #include "platform/gfx/user_driver.h"
-#include "platform/machine/machine.h"
 #include "platform/sound/sound.h"
 #include "reader/menu/menu_file.h"
 #include "reader/menu/menu_panels.h"
@@ -22,6 +21,9 @@
 #include "reader/shell/screen_effects.h"
 #include "reader/shell/tests/shell_bench.h"
 #include "reader/viewer/viewer_commands.h"
+#include "testing/files.h"
+#include "testing/headless.h"
+#include "testing/snapshot_files.h"
 
 namespace nk96::shell {
 namespace {
@@ -30,8 +32,6 @@ using namespace test;
 
 // Every state the reader keeps between runs in one process, back to the start.
 void resetReader() {
-    gfx::resetState();
-    sound::resetPlayer();
     ResetShellState();
     ResetTextWindow();
     screen::ResetTextState();
@@ -39,6 +39,18 @@ void resetReader() {
     menu::ResetMenuFileState();
     menu::ResetPanelData();
     viewer::ResetViewer();
+}
+
+// Whether the music still played when the reader ended (the player goes with its machine).
+bool g_playingAtEnd = true;
+void readerMain() {
+    g_playingAtEnd = true;
+    try {
+        Main();
+    } catch (const platform::ProgramExit&) {
+        g_playingAtEnd = sound::status().playing;
+        throw;
+    }
 }
 
 // The closing text as the user reads it: 23 lines, each non-empty one 72 characters.
@@ -73,14 +85,6 @@ std::string rightTrimmed(std::string s) {
     return s;
 }
 
-// The lines of a text snapshot (UTF-8, 80 characters each).
-std::vector<std::string> textRows(const fs::path& file) {
-    std::ifstream in(file);
-    std::vector<std::string> rows;
-    for (std::string row; std::getline(in, row);) rows.push_back(row);
-    return rows;
-}
-
 // A small 4-channel module: one looping square-wave sample, a note on every row.
 Bytes tinyModule() {
     Bytes m(1084, 0);
@@ -103,8 +107,7 @@ Bytes tinyModule() {
 
 TEST(ClosingText, TwentyThreeLinesOfSeventyTwoCharactersByteForByte) {
     Drive drive;
-    Devices devices(drive.root);
-    console::reset();
+    TestPc pc(drive.root);
     ShowClosingText();
     std::string expected;
     for (const std::string& line : kClosingText) {
@@ -112,7 +115,7 @@ TEST(ClosingText, TwentyThreeLinesOfSeventyTwoCharactersByteForByte) {
         EXPECT_TRUE(bytes.empty() || bytes.size() == 72) << line;
         expected += bytes + "\r\n";
     }
-    EXPECT_EQ(devices.runtime.out, expected);
+    EXPECT_EQ(pc.clock.out, expected);
     EXPECT_EQ(console::state().textAttr, 0x07);  // no colour is set for it
 }
 
@@ -138,21 +141,15 @@ class ReaderRun : public ::testing::Test {
 
     platform::RunResult run(const std::string& script, std::vector<std::string> extra = {}) {
         resetReader();
-        fs::path scriptFile = drive.root / "script.txt";
-        std::ofstream(scriptFile) << script;
-        std::vector<std::string> args = {
-            "--headless",        "--snapshots",       drive.root.string(),
-            "--drive-c",         drive.root.string(), "--drive-c-writes",
-            drive.root.string(), "--script",          scriptFile.string()};
-        args.insert(args.end(), extra.begin(), extra.end());
-        return platform::runProgramForTest(
-            args, platform::ProgramInfo{"nk96", &Main, platform::ErrorReport::TurboPascal, true});
+        return qt_test::runHeadless(
+            platform::ProgramInfo{"nk96", &readerMain, platform::ErrorReport::TurboPascal, true},
+            script, drive.root, extra);
     }
     VgaSnapshot vga(const std::string& name) const {
-        return VgaSnapshot::load(drive.root / (name + ".vga"));
+        return loadSnapshot(drive.root / (name + ".vga"));
     }
     std::vector<std::string> text(const std::string& name) const {
-        return textRows(drive.root / (name + ".txt"));
+        return qt_test::readTextRows(drive.root / (name + ".txt"));
     }
 
     // The imprint's ten lines as the built-in texts place them: (x, y, code page 437 text); all
@@ -322,10 +319,10 @@ TEST_F(ReaderRun, MusicPlaysFromTheImprintBoxToTheEnd) {
     fs::path wav = drive.root / "music.wav";
     platform::RunResult r = run(kThrough, {"--wav", wav.string()});
     ASSERT_EQ(r.status, 0) << r.err;
-    Bytes samples = readFile(wav);
+    Bytes samples = qt_test::readBytes(wav);
     ASSERT_GT(samples.size(), 44u);
     EXPECT_TRUE(std::any_of(samples.begin() + 44, samples.end(), [](uint8_t b) { return b != 0; }));
-    EXPECT_FALSE(sound::status().playing);
+    EXPECT_FALSE(g_playingAtEnd);
     EXPECT_EQ(r.out.substr(0, 20), rightTrimmed(kClosingText[0]).substr(0, 20));
 }
 
@@ -376,7 +373,7 @@ TEST_F(ReaderRun, TooManyMenuRecordsGiveTheMessageInBlinkingRed) {
     EXPECT_EQ(r.status, 0);
     const std::string message = "Plimm!...! Zuviele Buttons deklariert!";
     EXPECT_EQ(r.out, message + "\n");
-    std::vector<std::string> attrs = textRows(drive.root / "exit.attr");
+    std::vector<std::string> attrs = qt_test::readTextRows(drive.root / "exit.attr");
     ASSERT_EQ(attrs.size(), 25u);
     for (size_t i = 0; i < message.size(); ++i) EXPECT_EQ(attrs[0].substr(2 * i, 2), "84") << i;
 }
@@ -409,30 +406,26 @@ TEST_F(ReaderRun, UnreadableFilesEndWithTheRunTimeErrorReport) {
 // ---- An issue's own identity ----
 
 // A window host on the virtual clock that keeps the titles it is given.
-class TitleHost final : public host::Host {
+class TitleHost final : public platform::Host {
   public:
     bool realTime() const override { return false; }
-    host::Micros clock() override { return 0; }
-    void pollEvents(std::vector<host::Event>&) override {}
-    void waitEvent(host::Micros) override {}
-    void present(const host::Frame&) override {}
-    host::AudioSink& audio() override { return sink_; }
+    platform::Micros clock() override { return 0; }
+    void pollEvents(std::vector<platform::Event>&) override {}
+    void waitEvent(platform::Micros) override {}
+    void present(const vga::Frame&) override {}
+    sound::AudioSink& audio() override { return sink_; }
     void setTitle(std::string_view utf8) override { titles.emplace_back(utf8); }
     static inline std::vector<std::string> titles;
 
   private:
-    struct Silence final : host::AudioSink {
+    struct Silence final : sound::AudioSink {
         int sampleRate() const override { return 44100; }
-        bool open(host::AudioRender) override { return true; }
+        bool open(sound::AudioRender) override { return true; }
         void close() override {}
         void lock() override {}
         void unlock() override {}
     } sink_;
 };
-
-std::unique_ptr<host::Host> makeTitleHost(const platform::Options&, const platform::ProgramInfo&) {
-    return std::make_unique<TitleHost>();
-}
 
 class IdentityRun : public ReaderRun {
   protected:
@@ -445,7 +438,7 @@ class IdentityRun : public ReaderRun {
         std::map<std::string, Bytes> files;
         for (const char* name : {"start.txt", "start.attr", "imprint.vga", "imprint.png",
                                  "menu.vga", "menu.png", "exit.txt", "exit.attr", "exit.png"})
-            files[name] = readFile(drive.root / name);
+            files[name] = qt_test::readBytes(drive.root / name);
         return files;
     }
 };
@@ -472,14 +465,13 @@ TEST_F(IdentityRun, AnIssueWithItsOwnTextsShowsThemEverywhere) {
     (*own.closingText)[0] = std::string(72, '\xB0');
     putIdentity(own);
     TitleHost::titles.clear();
-    platform::setWindowHostFactory(&makeTitleHost);
     fs::path scriptFile = drive.root / "script.txt";
-    std::ofstream(scriptFile) << kThrough;
-    platform::RunResult r = platform::runProgramForTest(
+    qt_test::writeText(scriptFile, kThrough);
+    platform::RunResult r = qt_test::runProgram(
         {"--window", "--snapshots", drive.root.string(), "--drive-c", drive.root.string(),
          "--drive-c-writes", drive.root.string(), "--script", scriptFile.string()},
-        platform::ProgramInfo{"nk96", &Main, platform::ErrorReport::TurboPascal, true});
-    platform::setWindowHostFactory(nullptr);
+        platform::ProgramInfo{"nk96", &Main, platform::ErrorReport::TurboPascal, true},
+        std::make_unique<TitleHost>());
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
 
