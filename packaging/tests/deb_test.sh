@@ -26,16 +26,17 @@ for program in $QT_PROGRAMS $QT_TOOLS; do
 done
 [ "$(ls "$work/root/usr/bin" | wc -l)" -eq "$(echo $QT_PROGRAMS $QT_TOOLS | wc -w)" ] ||
     fail "/usr/bin holds more: $(ls "$work/root/usr/bin")"
-grep -qxF 'Exec="/usr/bin/nk96" --drive-c "/usr/share/quelltakt96/issue"' \
-    "$work/root/usr/share/applications/$QT_APP_ID.desktop" || fail "the desktop entry's Exec"
+grep -qx 'Exec=nk96' "$work/root/usr/share/applications/$QT_APP_ID.desktop" ||
+    fail "the desktop entry's Exec"
 [ -f "$work/root/usr/share/metainfo/$QT_APP_ID.metainfo.xml" ] || fail "no AppStream metadata"
 [ -f "$work/root/usr/share/icons/hicolor/256x256/apps/$QT_APP_ID.png" ] || fail "no icon"
 
-mkdir "$work/snap"
+# The packaged reader finds the packaged issue beside it.
+mkdir "$work/snap" "$work/empty"
 reader_script "$work/script.txt"
-XDG_STATE_HOME="$work/state" "$work/root/usr/bin/nk96" --headless \
-    --drive-c "$work/root/usr/share/quelltakt96/issue" --snapshots "$work/snap" \
-    --script "$work/script.txt" >/dev/null || fail "the packaged reader ended with $?"
+(cd "$work/empty" && XDG_STATE_HOME="$work/state" "$work/root/usr/bin/nk96" --headless \
+    --snapshots "$work/snap" --script "$work/script.txt" >/dev/null 2>"$work/err") ||
+    fail "the packaged reader ended with $?: $(cat "$work/err")"
 check_reader_run "$work/snap"
 
 if command -v apt-get >/dev/null; then

@@ -27,9 +27,9 @@ diff -r -x Zwischli.dat -x SVGA256.BGI "$QT_BUILD_DIR/issue/data" "$issue/data" 
     fail "the installed issue differs from the built one"
 [ -f "$issue/data/nk96menu.___" ] || fail "no menu file in the installed issue"
 
-# The desktop entry starts the installed reader on the installed issue.
+# The desktop entry starts the reader, which opens the issue installed beside it.
 desktop=$P/share/applications/$QT_APP_ID.desktop
-grep -qxF "Exec=\"$P/bin/nk96\" --drive-c \"$issue\"" "$desktop" || fail "desktop entry: $(grep Exec "$desktop")"
+grep -qx "Exec=nk96" "$desktop" || fail "desktop entry: $(grep Exec "$desktop")"
 grep -qx "Icon=$QT_APP_ID" "$desktop" || fail "desktop entry without the icon"
 [ -s "$P/share/metainfo/$QT_APP_ID.metainfo.xml" ] || fail "no AppStream metadata"
 
@@ -43,15 +43,18 @@ for size in $QT_ICON_SIZES; do
         fail "$icon is not ${size}x${size}"
 done
 
-# The installed reader, started in an empty folder: the issue stays as it was, the reader's
-# writes go to its overlay folder, the current folder gets nothing.
+# The installed reader, started in an empty folder with no issue named, opens the installed
+# sample issue: the issue stays as it was, the reader's writes go to its overlay folder, the
+# current folder gets nothing.
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir "$work/empty" "$work/snap"
 reader_script "$work/script.txt"
 before=$(tree_state "$issue")
-(cd "$work/empty" && XDG_STATE_HOME="$work/state" "$P/bin/nk96" --headless --drive-c "$issue" \
-    --snapshots "$work/snap" --script "$work/script.txt") || fail "the installed reader ended with $?"
+(cd "$work/empty" && XDG_STATE_HOME="$work/state" "$P/bin/nk96" --headless \
+    --snapshots "$work/snap" --script "$work/script.txt" 2>"$work/err") ||
+    fail "the installed reader ended with $?: $(cat "$work/err")"
+grep -qF "opening the sample issue in $issue" "$work/err" || fail "no word of the sample issue: $(cat "$work/err")"
 check_reader_run "$work/snap"
 [ "$(tree_state "$issue")" = "$before" ] || fail "the reader changed the installed issue"
 [ -z "$(ls -A "$work/empty")" ] || fail "the reader wrote into the current folder: $(ls -A "$work/empty")"
