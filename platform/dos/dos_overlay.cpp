@@ -193,10 +193,12 @@ WritesFolder writesFolderFor(const fs::path& driveFolder, const fs::path& chosen
         w.path.clear();  // the drive folder itself: writes go straight into it
         return w;
     }
+    // Inside the drive folder it is fine (DOS does not see it); around it, the copies of the
+    // drive's files would land in the drive folder itself.
     std::error_code ec;
-    if (within(drive, w.path) || within(w.path, drive)) {
-        w.error = "the folder for drive C:'s writes (" + w.path.string() + ") and the drive " +
-                  "folder (" + drive.string() + ") must not lie in each other";
+    if (within(w.path, drive)) {
+        w.error = "the drive folder (" + drive.string() + ") lies in the folder for its writes (" +
+                  w.path.string() + ")";
         w.path.clear();
     } else if (fs::exists(w.path, ec) && !fs::is_directory(w.path, ec)) {
         w.error = "the folder for drive C:'s writes (" + w.path.string() + ") is a file";
@@ -213,7 +215,7 @@ Overlay::Overlay(fs::path base, fs::path upper) : base_(std::move(base)), upper_
 }
 
 bool Overlay::inBase(const fs::path& host) const {
-    return within(base_, host);
+    return within(base_, host) && !within(upper_, host);
 }
 
 bool Overlay::deleted(const fs::path& baseEntry) const {
@@ -277,7 +279,8 @@ Overlay::Names Overlay::names(const Dir& d) const {
     if (!d.base.empty())
         for (fs::directory_iterator it(d.base, ec), end; !ec && it != end; it.increment(ec)) {
             fs::path name = it->path().filename();
-            if (n.inUpper.count(name) || deleted(it->path())) continue;
+            // The overlay folder may lie in the drive folder: DOS never sees it there.
+            if (n.inUpper.count(name) || deleted(it->path()) || it->path() == upper_) continue;
             n.all.push_back(name);
         }
     return n;

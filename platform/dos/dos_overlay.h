@@ -36,8 +36,8 @@ namespace dos {
 // is unset or not absolute, <name> the drive folder's own name and <hash> a stable hash of its
 // absolute path, so that each issue folder has an overlay of its own. `path` is empty when the
 // writes go into the drive folder itself (chosen to be that folder). `error` says what is
-// wrong: no place for the default (neither variable set), or a writes folder inside the drive
-// folder or containing it.
+// wrong: no place for the default (neither variable set), a writes folder that contains the
+// drive folder, or a file. A writes folder inside the drive folder is hidden from DOS there.
 struct WritesFolder {
     std::filesystem::path path;
     std::string error;

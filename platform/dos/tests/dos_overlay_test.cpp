@@ -321,6 +321,26 @@ TEST_F(OverlayTest, AliasesOfLongNamesAreMadeOverBothFolders) {
     EXPECT_EQ(dosRead("DATA\\ZWISCH~1.TXT"), "overlay");
 }
 
+// A program run in the home folder has its default overlay inside its drive folder: DOS does not
+// see it there, and the rest of the drive folder stays unchanged.
+TEST_F(OverlayTest, AnOverlayFolderInsideTheDriveFolderIsHiddenFromDos) {
+    writes_ = drive_ / ".local" / "state" / "overlay";
+    start();
+    dosWrite("DATA\\NEW.TXT", "new");
+    ASSERT_EQ(remove("README"), kOk);
+    EXPECT_EQ(readFile(writes_ / "DATA" / "NEW.TXT"), "new");
+    EXPECT_EQ(dir(".local\\state\\*.*", kAttrDirectory), (std::vector<std::string>{"./0", "../0"}));
+    uint16_t error = 0;
+    EXPECT_EQ(dosRead(".local\\state\\overlay\\DATA\\NEW.TXT", &error), std::nullopt);
+    EXPECT_EQ(error, kErrPathNotFound);
+    Handle h = 0;
+    EXPECT_EQ(create(".local\\state\\overlay\\X.TXT", h), kErrPathNotFound);
+    // The drive folder's own entries, the overlay's folders left out, are as they were.
+    fs::remove_all(drive_ / ".local");
+    pc_.reset();
+    EXPECT_EQ(treeOf(drive_), before_);
+}
+
 // Sets an environment variable (or removes it, for nullptr) for the guard's lifetime.
 class ScopedEnv {
   public:
@@ -359,9 +379,12 @@ TEST(WritesFolder, ChosenDefaultAndRefused) {
                    {nullptr, nullptr, nullptr, nullptr},
                    {nullptr, nullptr, "/tmp/w", "/tmp/w"},
                    {nullptr, nullptr, "/srv/magazine/Quelltakt 96/issue/", ""},  // in place
-                   {nullptr, nullptr, "/srv/magazine/Quelltakt 96/issue/w", nullptr},
+                   {nullptr, nullptr, "/srv/magazine/Quelltakt 96/issue/w",
+                    "/srv/magazine/Quelltakt 96/issue/w"},  // hidden from DOS there
                    {nullptr, nullptr, "/srv/magazine", nullptr},
-                   {"/srv/magazine/Quelltakt 96/issue/s", nullptr, nullptr, nullptr}}) {
+                   {nullptr, nullptr, "/", nullptr},
+                   {"/srv/magazine/Quelltakt 96/issue/s", nullptr, nullptr,
+                    "/srv/magazine/Quelltakt 96/issue/s/quelltakt96/overlays/"}}) {
         ScopedEnv x("XDG_STATE_HOME", c.xdg), h("HOME", c.home);
         WritesFolder w = writesFolderFor(drive, c.chosen ? fs::path(c.chosen) : fs::path());
         std::string want = c.path ? c.path : "";
@@ -376,12 +399,14 @@ TEST(WritesFolder, TheSystemRefusesAnOverlayWithoutAPlace) {
     SystemOptions o;
     o.driveFolder = tmp.path;
     o.writeOverlay = true;
-    o.writesFolder = tmp.path / "inside";
+    o.driveFolder = tmp.path / "drive";
+    fs::create_directories(o.driveFolder);
+    o.writesFolder = tmp.path;  // around the drive folder
     EXPECT_THROW(System s(o), std::runtime_error);
     writeFile(tmp.path / "file", "");
     o.writesFolder = tmp.path / "file";
     EXPECT_THROW(System s(o), std::runtime_error);
-    o.writesFolder = tmp.path;  // the drive folder itself: written in place
+    o.writesFolder = o.driveFolder;  // the drive folder itself: written in place
     System s(o);
     EXPECT_EQ(s.overlay(), nullptr);
 }

@@ -102,10 +102,11 @@ TEST_F(DriveWrites, GoToTheDefaultOverlayOrTheChosenFolder) {
 }
 
 TEST_F(DriveWrites, AFolderThatCannotServeEndsTheRunWithStatusOne) {
-    RunResult inside = run({"--drive-c-writes", (drive / "w").string()});
-    EXPECT_EQ(inside.status, 1);
-    EXPECT_NE(inside.err.find("must not lie in each other"), std::string::npos) << inside.err;
-    EXPECT_FALSE(fs::exists(drive / "w"));
+    // Around the drive folder, the copies of its files would land in it.
+    RunResult around = run({"--drive-c-writes", tmp.string()});
+    EXPECT_EQ(around.status, 1);
+    EXPECT_NE(around.err.find("lies in the folder for its writes"), std::string::npos)
+        << around.err;
 
     ScopedEnv noState("XDG_STATE_HOME", nullptr), noHome("HOME", nullptr);
     RunResult nowhere = run({});
