@@ -18,6 +18,7 @@
 #include "platform/input/mouse.h"
 #include "platform/machine/machine.h"
 #include "platform/vga/vga_adapter.h"
+#include "testing/temp_dir.h"
 
 namespace {
 
@@ -247,19 +248,12 @@ class WindowHostTest : public ::testing::Test {
             offscreen |= std::strcmp(SDL_GetVideoDriver(i), "offscreen") == 0;
         setenv("SDL_VIDEODRIVER", offscreen && !kAddressSanitizer ? "offscreen" : "dummy", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
-        dir_ = fs::temp_directory_path() /
-               ("qt-sdl-test-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
         oldDir_ = fs::current_path();
         fs::current_path(dir_);  // screenshots go to the current directory
     }
-    void TearDown() override {
-        fs::current_path(oldDir_);
-        fs::remove_all(dir_);
-    }
-    fs::path dir_, oldDir_;
+    void TearDown() override { fs::current_path(oldDir_); }
+    qt_test::TempDir temp_{"sdl"};
+    fs::path dir_ = temp_.path, oldDir_;
 };
 
 std::string readFile(const fs::path& p) {
