@@ -157,18 +157,29 @@ void Machine::pumpHostEvents() {
             case host::Event::Type::Key:
                 // A key the full buffer refuses (the PC beeps) never reached the program.
                 if (keys_->push({e.ch, e.scan})) record(script::describe({e.ch, e.scan}));
+                if (e.down) keys_->hold({e.ch, e.scan}, now());
+                break;
+            case host::Event::Type::KeyRelease:
+                keys_->release({e.ch, e.scan});
+                break;
+            case host::Event::Type::Wheel:
+                mouse_->turnWheel(e.wheel);
+                if (mouse_->wheelOn()) record("wheel " + std::to_string(e.wheel));
                 break;
             case host::Event::Type::MouseMove: {
                 // The monitor shows video memory from the display start on: the driver works in
                 // video rows.
-                int y = e.y;
-                if (adapter_->mode() == vga::Mode::Planar16) y += adapter_->displayStart() / 80;
+                int row0 = pointerRow0();
+                int y = e.y + row0;
                 uint16_t oldX = mouse_->x(), oldY = mouse_->y();
                 mouse_->moveTo(e.x, y);
                 // A move that leaves the driver where it was (at the edge of its range) is none.
                 if (mouse_->x() != oldX || mouse_->y() != oldY)
                     record("mouse " + std::to_string(mouse_->x()) + " " +
                            std::to_string(mouse_->y()));
+                // Held back by the range: the host's pointer goes where the cursor stays.
+                if (mouse_->installed && (mouse_->x() != e.x || mouse_->y() != y))
+                    host_->movePointer(mouse_->x(), mouse_->y() - row0, true);
                 break;
             }
             case host::Event::Type::MouseButton:
@@ -181,6 +192,16 @@ void Machine::pumpHostEvents() {
         }
         work();
     }
+}
+
+int Machine::pointerRow0() const {
+    return adapter_->mode() == vga::Mode::Planar16 ? adapter_->displayStart() / 80 : 0;
+}
+
+void Machine::followProgramMouse() {
+    if (!mouse_->movedByProgram) return;
+    mouse_->movedByProgram = false;
+    if (mouse_->installed) host_->movePointer(mouse_->x(), mouse_->y() - pointerRow0(), false);
 }
 
 void Machine::runScript() {
@@ -206,6 +227,17 @@ void Machine::runScript() {
         } else if (auto* b = std::get_if<script::Button>(&step.action)) {
             mouse_->setButton(b->button, b->down);
             input = mouse_->installed;
+        } else if (auto* h = std::get_if<script::KeyHold>(&step.action)) {
+            if (h->down) {
+                keys_->push(h->key);
+                keys_->hold(h->key, t);
+            } else {
+                keys_->release(h->key);
+            }
+            input = h->down;
+        } else if (auto* wh = std::get_if<script::Wheel>(&step.action)) {
+            mouse_->turnWheel(wh->notches);
+            input = mouse_->wheelOn();
         } else if (auto* w = std::get_if<script::Wait>(&step.action)) {
             scriptDue_ = t + w->ms * 1000;
         } else if (std::holds_alternative<script::Idle>(step.action)) {
@@ -264,6 +296,7 @@ void Machine::service() {
     } leave{inService_};
     pumpHostEvents();
     runScript();
+    followProgramMouse();
     mouse_->deliver();
     for (auto& hook : serviceHooks_) hook();
     host_->audio().advance(now());
@@ -289,6 +322,9 @@ std::optional<Micros> Machine::nextDeadline(PollKind kind) const {
         // later, until it has ended.
         consider(adapter_->inRetrace(t) ? t + 100 : adapter_->nextRetrace(t));
     }
+    // A key held down starts repeating after the typematic delay.
+    if (keys_->holding() && keys_->heldSince() + keyboard::kTypematicDelay > t)
+        consider(keys_->heldSince() + keyboard::kTypematicDelay);
     for (auto& src : deadlineSources_)
         if (auto d = src()) consider(*d);
     if (!virtualClock_) {
@@ -321,9 +357,15 @@ void Machine::idle(PollKind kind) {
         if (wait > 0) host_->waitEvent(wait);
         service();
     }
+    // The program gets a round of polls to see what is new before it can idle again: a
+    // deadline it polls for with several calls (a held key, say) is not passed over.
+    g_idlePolls = 1;
+    inputPolls_ = 0;
 }
 
 void Machine::poll(PollKind kind) {
+    if (g_idlePolls == 0) inputPolls_ = 0;  // work since the last poll
+    if (kind == PollKind::Input) ++inputPolls_;
     ++g_idlePolls;
     if (virtualClock_) virtualNow_ += kPollStep;
     service();
@@ -340,7 +382,9 @@ void Machine::poll(PollKind kind) {
             throw ScriptEnded{};
         }
     }
-    if (g_idlePolls >= kIdlePolls) idle(kind);
+    // Waiting for input means asking for it again and again: the polls of a retrace wait in a
+    // paced loop do not make a program that then looks at the keyboard once an idle one.
+    if (kind == PollKind::Input ? inputPolls_ >= kIdlePolls : g_idlePolls >= kIdlePolls) idle(kind);
 }
 
 void Machine::holdFinalScreen() {
@@ -361,6 +405,7 @@ void Machine::holdFinalScreen() {
 
 void Machine::waitForInput() {
     g_idlePolls = std::max(g_idlePolls, kIdlePolls - 1);
+    inputPolls_ = std::max(inputPolls_, kIdlePolls);
     poll(PollKind::Input);
 }
 

@@ -84,6 +84,10 @@ class Machine final : public Runtime {
     void service();
     void idle(PollKind kind);
     void pumpHostEvents();
+    // The video row at the top of the monitor, where the mouse's rows start.
+    int pointerRow0() const;
+    // Functions 4, 7 and 8 moved the mouse: the host's pointer follows.
+    void followProgramMouse();
     void runScript();
     void presentIfDue();
     std::optional<Micros> nextDeadline(PollKind kind) const;
@@ -114,6 +118,7 @@ class Machine final : public Runtime {
     Micros settleStart_ = 0;
     std::optional<Micros> observedAt_;
     bool inputIdle_ = false;
+    uint32_t inputPolls_ = 0;  // input polls since the program last changed anything
     std::optional<Micros> scriptDoneAt_;
     bool inService_ = false;
 
