@@ -26,6 +26,9 @@ constexpr Micros kLookInterval = 20;
 // The programs poll the button state: a click shorter than this (a touchpad's tap) is held down
 // this long, so that they see it.
 constexpr Micros kMinPress = 40'000;
+// Moves against the edge of the mouse's range after which the pointer is let go (about a
+// tenth of a second of pushing on): a single jump is brought back, a steady push leaves.
+constexpr int kPushesToLeave = 8;
 
 Micros steadyMicros() {
     return std::chrono::duration_cast<std::chrono::microseconds>(
@@ -84,6 +87,7 @@ std::unique_ptr<WindowHost> WindowHost::create(const platform::Options& options,
     // (offscreen, dummy, a bare console) have to be looked at.
     std::string video = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
     h->nativeWait_ = video == "x11" || video == "wayland" || video == "windows" || video == "cocoa";
+    h->pointerOver_ = SDL_GetMouseFocus() == h->window_;
     SDL_StartTextInput();
     h->draw();
     SDL_RenderPresent(h->renderer_);
@@ -171,14 +175,22 @@ void WindowHost::handle(const SDL_Event& e, std::vector<Event>& out) {
             break;
         case SDL_KEYDOWN: {
             dropText_ = false;
+            textKey_ = SDL_SCANCODE_UNKNOWN;
             KeyDown k = translateKeyDown(e.key.keysym.sym, e.key.keysym.mod);
             switch (k.action) {
                 case KeyAction::None:
+                    if (!e.key.repeat) textKey_ = e.key.keysym.scancode;
                     break;
                 case KeyAction::Keystroke: {
                     Event ev{Event::Type::Key};
                     ev.ch = k.key.ch;
                     ev.scan = k.key.scan;
+                    // The first keystroke of a key holds it; the window system's repeats are
+                    // keystrokes only.
+                    if (!e.key.repeat) {
+                        ev.down = true;
+                        heldKeys_.push_back({e.key.keysym.scancode, k.key});
+                    }
                     emit(ev, out);
                     dropText_ = true;
                     break;
@@ -196,19 +208,49 @@ void WindowHost::handle(const SDL_Event& e, std::vector<Event>& out) {
         }
         case SDL_KEYUP:
             dropText_ = false;
-            break;
-        case SDL_TEXTINPUT:
-            if (dropText_) break;
-            for (keyboard::Keystroke k : translateText(e.text.text)) {
-                Event ev{Event::Type::Key};
-                ev.ch = k.ch;
-                ev.scan = k.scan;
+            for (size_t i = 0; i < heldKeys_.size(); ++i) {
+                if (heldKeys_[i].code != e.key.keysym.scancode) continue;
+                Event ev{Event::Type::KeyRelease};
+                ev.ch = heldKeys_[i].key.ch;
+                ev.scan = heldKeys_[i].key.scan;
                 emit(ev, out);
+                heldKeys_.erase(heldKeys_.begin() + static_cast<std::ptrdiff_t>(i));
+                break;
             }
             break;
-        case SDL_MOUSEMOTION:
+        case SDL_TEXTINPUT: {
+            if (dropText_) break;
+            auto keys = translateText(e.text.text);
+            for (size_t i = 0; i < keys.size(); ++i) {
+                Event ev{Event::Type::Key};
+                ev.ch = keys[i].ch;
+                ev.scan = keys[i].scan;
+                // A character typed by one key-down holds that key.
+                if (i == 0 && keys.size() == 1 && textKey_ != SDL_SCANCODE_UNKNOWN) {
+                    ev.down = true;
+                    heldKeys_.push_back({textKey_, keys[i]});
+                }
+                emit(ev, out);
+            }
+            textKey_ = SDL_SCANCODE_UNKNOWN;
+            break;
+        }
+        case SDL_MOUSEWHEEL: {
+            int notches = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? e.wheel.y : -e.wheel.y;
+            if (notches == 0) break;
+            Event ev{Event::Type::Wheel};
+            ev.wheel = notches;
+            emit(ev, out);
+            break;
+        }
+        case SDL_MOUSEMOTION: {
+            // With a button held the window keeps getting moves from beyond its edges.
+            int ww = 0, wh = 0;
+            SDL_GetWindowSize(window_, &ww, &wh);
+            pointerOver_ = e.motion.x >= 0 && e.motion.y >= 0 && e.motion.x < ww && e.motion.y < wh;
             moveTo(e.motion.x, e.motion.y, out);
             break;
+        }
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
             int button = e.button.button == SDL_BUTTON_LEFT    ? 0
@@ -242,7 +284,14 @@ void WindowHost::handle(const SDL_Event& e, std::vector<Event>& out) {
                     draw();
                     SDL_RenderPresent(renderer_);
                     break;
+                case SDL_WINDOWEVENT_ENTER:
+                    pointerOver_ = true;
+                    break;
+                case SDL_WINDOWEVENT_LEAVE:
+                    pointerOver_ = false;
+                    break;
                 case SDL_WINDOWEVENT_FOCUS_LOST:
+                    releaseKeys(out);
                     // A button held while the window loses the focus would never be let go.
                     for (uint8_t b = 0; b < 2; ++b) {
                         if (!(buttonsDown_ & (1u << b))) continue;
@@ -276,6 +325,42 @@ void WindowHost::handle(const SDL_Event& e, std::vector<Event>& out) {
     }
 }
 
+void WindowHost::releaseKeys(std::vector<Event>& out) {
+    // Keys held while the window loses the focus would never be let go either.
+    for (const HeldKey& k : heldKeys_) {
+        Event ev{Event::Type::KeyRelease};
+        ev.ch = k.key.ch;
+        ev.scan = k.key.scan;
+        emit(ev, out);
+    }
+    heldKeys_.clear();
+    textKey_ = SDL_SCANCODE_UNKNOWN;
+}
+
+void WindowHost::movePointer(int x, int y, bool heldBack) {
+    // Outside the window the pointer is the desktop's.
+    if (!pointerOver_) return;
+    if (heldBack) {
+        pushedSinceMove_ = true;
+        if (++pushes_ > kPushesToLeave) return;
+    } else {
+        pushes_ = 0;
+    }
+    warpTo(x, y);
+}
+
+void WindowHost::warpTo(int x, int y) {
+    int ww = 0, wh = 0, dw = 0, dh = 0;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    if (SDL_GetRendererOutputSize(renderer_, &dw, &dh) != 0) dw = ww, dh = wh;
+    Point w = windowPoint(x, y, ww, wh, dw, dh);
+    Point p = monitorPixel(w.x, w.y, ww, wh, dw, dh);
+    // The motion the warp causes lands on the pixel the PC knows already: no event.
+    lastMouseX_ = p.x;
+    lastMouseY_ = p.y;
+    SDL_WarpMouseInWindow(window_, w.x, w.y);
+}
+
 void WindowHost::moveTo(int windowX, int windowY, std::vector<Event>& out) {
     int ww = 0, wh = 0, dw = 0, dh = 0;
     SDL_GetWindowSize(window_, &ww, &wh);
@@ -283,6 +368,9 @@ void WindowHost::moveTo(int windowX, int windowY, std::vector<Event>& out) {
     Point p = monitorPixel(windowX, windowY, ww, wh, dw, dh);
     // Several points of the window lie on one monitor pixel; the driver sees pixel steps.
     if (p.x == lastMouseX_ && p.y == lastMouseY_) return;
+    // A move the range did not hold back ends a push against its edge.
+    if (!pushedSinceMove_) pushes_ = 0;
+    pushedSinceMove_ = false;
     lastMouseX_ = p.x;
     lastMouseY_ = p.y;
     Event ev{Event::Type::MouseMove};

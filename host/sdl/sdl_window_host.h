@@ -39,6 +39,10 @@ class WindowHost final : public Host {
     void present(const Frame& frame) override;
     Micros refreshPeriod() const override { return refreshPeriod_; }
     AudioSink& audio() override { return *audio_; }
+    // The pointer over the window is the mouse: it goes where the program puts the mouse, and
+    // back to where the range holds the cursor, while it is over the window. Pushing on
+    // against the range for a while lets it go, so that it can leave the window.
+    void movePointer(int x, int y, bool heldBack) override;
 
     // For tests and the curious: the window, the last frame presented, and the window's
     // picture as it is drawn now (0xAARRGGBB, drawable size).
@@ -52,6 +56,8 @@ class WindowHost final : public Host {
     void handle(const SDL_Event& e, std::vector<Event>& out);
     void moveTo(int windowX, int windowY, std::vector<Event>& out);
     void emit(const Event& e, std::vector<Event>& out);
+    void releaseKeys(std::vector<Event>& out);
+    void warpTo(int x, int y);
     void draw();
     void uploadRows(int top, int bottom);
     void markStale(int top, int bottom);
@@ -89,6 +95,19 @@ class WindowHost final : public Host {
         Event event;
     };
     std::deque<Held> held_;
+    // Keys held down (by the window system's scan code), with the keystroke each one gave,
+    // so that letting go of one can be told to the PC. A key whose keystroke comes as text
+    // input waits in `textKey_` for it.
+    struct HeldKey {
+        SDL_Scancode code;
+        keyboard::Keystroke key;
+    };
+    std::vector<HeldKey> heldKeys_;
+    SDL_Scancode textKey_ = SDL_SCANCODE_UNKNOWN;
+    // Moves of the pointer that the mouse's range held back, one after another.
+    bool pointerOver_ = false;  // the pointer is over the window
+    int pushes_ = 0;
+    bool pushedSinceMove_ = false;
 };
 
 }  // namespace host::sdl
