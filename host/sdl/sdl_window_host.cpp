@@ -431,6 +431,9 @@ void WindowHost::uploadRows(int top, int bottom) {
                                      SDL_TEXTUREACCESS_STREAMING, f.width, f.height);
         if (!texture_) return;
         SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
+        // The frame is opaque: copied, not blended (blending costs a read of every pixel of
+        // the window on a renderer without a graphics card).
+        SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);
         textureW_ = f.width;
         textureH_ = f.height;
         staleTop_ = kNoRows;  // rows of the old size mean nothing now
@@ -463,7 +466,10 @@ void WindowHost::draw() {
                 scaledW_ = sw;
                 scaledH_ = sh;
                 markStale(0, textureH_);
-                if (scaled_) SDL_SetTextureScaleMode(scaled_, SDL_ScaleModeLinear);
+                if (scaled_) {
+                    SDL_SetTextureScaleMode(scaled_, SDL_ScaleModeLinear);
+                    SDL_SetTextureBlendMode(scaled_, SDL_BLENDMODE_NONE);
+                }
             }
             if (scaled_ && staleTop_ < staleBottom_) {
                 // Whole factors first, with hard pixel edges, for the rows that changed; the

@@ -284,7 +284,12 @@ void Machine::presentIfDue() {
     lastFrameTime_ = t;
     adapter_->render(frame_, t);
     host_->present(frame_);
-    nextFrame_ = t + std::min(adapter_->refreshPeriod(), host_->refreshPeriod());
+    // A host that takes long to show a frame (a busy machine, a large window without a
+    // graphics card) gets it less often: the program keeps at least half a frame's time of
+    // its own between two, and its waits keep their deadlines; frames are dropped, time is not
+    // stretched.
+    Micros period = std::min(adapter_->refreshPeriod(), host_->refreshPeriod());
+    nextFrame_ = std::max(t + period, now() + period / 2);
 }
 
 void Machine::service() {
@@ -409,9 +414,25 @@ void Machine::waitForInput() {
     poll(PollKind::Input);
 }
 
+Micros Machine::delayTarget(Micros us) {
+    Micros start = now();
+    if (virtualClock_) return start + us;
+    // A wait aims at a deadline on the program's clock. When the program asks for the next
+    // wait soon after the last one ended (a paced loop), the time the host overslept the last
+    // one is taken off this one: a busy machine shows fewer frames instead of stretching the
+    // loop. A stall longer than the catch-up limit is lost rather than raced through.
+    constexpr Micros kChainGap = 50'000;
+    constexpr Micros kMaxCatchUp = 100'000;
+    Micros late = 0;
+    if (delayReturned_ && start - *delayReturned_ <= kChainGap)
+        late = std::clamp<Micros>(*delayReturned_ - delayTarget_, 0, kMaxCatchUp);
+    delayTarget_ = start + us - late;
+    return delayTarget_;
+}
+
 void Machine::delay(Micros us) {
     work();
-    Micros target = now() + us;
+    Micros target = delayTarget(us);
     service();  // script commands due now may set the deadlines below
     while (now() < target) {
         if (virtualClock_) {
@@ -426,6 +447,7 @@ void Machine::delay(Micros us) {
     }
     service();
     work();
+    delayReturned_ = now();
 }
 
 namespace {

@@ -94,6 +94,8 @@ class Machine final : public Runtime {
     void record(const std::string& line);
     void flushMove();
     void writeRecord(const std::string& line, Micros t);
+    // The deadline of a delay of `us` that starts now.
+    Micros delayTarget(Micros us);
 
     Options options_;
     std::unique_ptr<host::Host> host_;
@@ -121,6 +123,10 @@ class Machine final : public Runtime {
     uint32_t inputPolls_ = 0;  // input polls since the program last changed anything
     std::optional<Micros> scriptDoneAt_;
     bool inService_ = false;
+
+    // The last real-time delay: its deadline and when it returned.
+    Micros delayTarget_ = 0;
+    std::optional<Micros> delayReturned_;
 
     // Frames.
     uint64_t frameGeneration_ = ~0ull;
