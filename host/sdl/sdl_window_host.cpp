@@ -285,7 +285,10 @@ void WindowHost::handle(const SDL_Event& e, std::vector<Event>& out) {
                     SDL_RenderPresent(renderer_);
                     break;
                 case SDL_WINDOWEVENT_ENTER:
+                    // Back over the window, the pointer is the mouse again.
                     pointerOver_ = true;
+                    pushes_ = 0;
+                    pushedSinceMove_ = false;
                     break;
                 case SDL_WINDOWEVENT_LEAVE:
                     pointerOver_ = false;
