@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <numeric>
 
 #include "host/headless/wav_sink.h"
 #include "host/sdl/screen_layout.h"
@@ -29,6 +30,22 @@ constexpr Micros kMinPress = 40'000;
 // Moves against the edge of the mouse's range after which the pointer is let go (about a
 // tenth of a second of pushing on): a single jump is brought back, a steady push leaves.
 constexpr int kPushesToLeave = 8;
+
+// True when the renderer draws through OpenGL on a software rasteriser (Mesa's llvmpipe or
+// softpipe, as on a machine without a graphics card or a virtual X server).
+bool paintsInSoftware(SDL_Renderer* renderer) {
+    SDL_RendererInfo ri{};
+    if (SDL_GetRendererInfo(renderer, &ri) != 0 || !ri.name) return false;
+    if (std::strncmp(ri.name, "opengl", 6) != 0) return false;
+    using GetString = const unsigned char* (*)(unsigned);
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    constexpr unsigned kGlRenderer = 0x1F01;
+    const auto* name = getString ? reinterpret_cast<const char*>(getString(kGlRenderer)) : nullptr;
+    if (!name) return false;
+    std::string n = name;
+    return n.find("llvmpipe") != std::string::npos || n.find("softpipe") != std::string::npos ||
+           n.find("Software Rasterizer") != std::string::npos;
+}
 
 Micros steadyMicros() {
     return std::chrono::duration_cast<std::chrono::microseconds>(
@@ -76,9 +93,26 @@ std::unique_ptr<WindowHost> WindowHost::create(const platform::Options& options,
         error = SDL_GetError();
         return nullptr;
     }
+    if (paintsInSoftware(h->renderer_) && !SDL_GetHint(SDL_HINT_RENDER_DRIVER)) {
+        // Without a graphics card the GL renderer paints every pixel of the window for each
+        // frame, even for a blinking cursor. SDL's own software renderer paints into the
+        // window's pixels, which stay from one frame to the next: only the rows that changed
+        // are drawn again.
+        SDL_DestroyRenderer(h->renderer_);
+        // The window's own pixels, not a texture that the GL renderer would paint again.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        h->renderer_ = SDL_CreateRenderer(h->window_, -1, SDL_RENDERER_SOFTWARE);
+        if (!h->renderer_) h->renderer_ = SDL_CreateRenderer(h->window_, -1, 0);
+        if (!h->renderer_) {
+            error = SDL_GetError();
+            return nullptr;
+        }
+    }
     SDL_RendererInfo ri{};
-    if (SDL_GetRendererInfo(h->renderer_, &ri) == 0)
+    if (SDL_GetRendererInfo(h->renderer_, &ri) == 0) {
         h->targets_ = (ri.flags & SDL_RENDERER_TARGETTEXTURE) != 0;
+        h->software_ = (ri.flags & SDL_RENDERER_SOFTWARE) != 0;
+    }
     SDL_DisplayMode mode{};
     int display = SDL_GetWindowDisplayIndex(h->window_);
     if (SDL_GetCurrentDisplayMode(display < 0 ? 0 : display, &mode) == 0 && mode.refresh_rate > 0)
@@ -405,7 +439,7 @@ void WindowHost::present(const Frame& frame) {
         lastFrame_.pixels = frame.pixels;
     }
     uploadRows(top, bottom);
-    draw();
+    draw(top, bottom);
     SDL_RenderPresent(renderer_);
     // In graphics modes the programs draw their own mouse cursor, and that is the only pointer
     // over the window; over the text screen, where none is drawn, the host's pointer shows.
@@ -448,9 +482,15 @@ void WindowHost::uploadRows(int top, int bottom) {
     markStale(top, bottom);
 }
 
-void WindowHost::draw() {
+void WindowHost::draw(int top, int bottom) {
     int dw = 0, dh = 0;
     if (SDL_GetRendererOutputSize(renderer_, &dw, &dh) != 0) return;
+    // Only rows [top, bottom) of the frame changed; the window's pixels are still those of the
+    // last frame only with the software renderer, and only until the window changes.
+    bool rowsOnly =
+        software_ && intact_ && (top > 0 || bottom < textureH_) && dw == drawnW_ && dh == drawnH_;
+    drawnW_ = dw;
+    drawnH_ = dh;
     Rect area = pictureRect(dw, dh);
     SDL_Rect dst{area.x, area.y, area.w, area.h};
     SDL_Texture* source = texture_;
@@ -490,12 +530,29 @@ void WindowHost::draw() {
             if (scaled_ && staleTop_ >= staleBottom_) source = scaled_;
         }
     }
+    if (rowsOnly && source && top < bottom) {
+        // The band of the source that holds the changed rows, widened to whole periods of the
+        // scaling (so many source rows to so many window rows): each period is scaled from its
+        // own rows alone, so the band comes out as it does in the whole picture.
+        int sourceH = 0, sourceW = 0;
+        SDL_QueryTexture(source, nullptr, nullptr, &sourceW, &sourceH);
+        int rowScale = sourceH / std::max(textureH_, 1);
+        int g = std::gcd(sourceH, area.h);
+        int sp = sourceH / g, dp = area.h / g;
+        int s0 = top * rowScale / sp * sp;
+        int s1 = std::min((bottom * rowScale + sp - 1) / sp * sp, sourceH);
+        SDL_Rect from{0, s0, sourceW, s1 - s0};
+        SDL_Rect to{area.x, area.y + s0 / sp * dp, area.w, (s1 - s0) / sp * dp};
+        SDL_RenderCopy(renderer_, source, &from, &to);
+        return;
+    }
     // The black borders; a picture that fills the window covers everything anyway.
     if (!source || area.w != dw || area.h != dh) {
         SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
         SDL_RenderClear(renderer_);
     }
     if (source) SDL_RenderCopy(renderer_, source, nullptr, &dst);
+    intact_ = source != nullptr;
 }
 
 bool WindowHost::fullscreen() const {

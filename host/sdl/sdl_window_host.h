@@ -58,7 +58,9 @@ class WindowHost final : public Host {
     void emit(const Event& e, std::vector<Event>& out);
     void releaseKeys(std::vector<Event>& out);
     void warpTo(int x, int y);
-    void draw();
+    // Draws the picture into the window; with the software renderer, only frame rows
+    // [top, bottom) when nothing else changed since the last drawing.
+    void draw(int top = 0, int bottom = kNoRows);
     void uploadRows(int top, int bottom);
     void markStale(int top, int bottom);
     void toggleFullscreen();
@@ -74,7 +76,10 @@ class WindowHost final : public Host {
     // Rows [staleTop_, staleBottom_) of the frame are not yet in `scaled_`.
     static constexpr int kNoRows = 1 << 30;
     int staleTop_ = kNoRows, staleBottom_ = 0;
-    bool targets_ = false;  // the renderer can draw into textures
+    bool targets_ = false;   // the renderer can draw into textures
+    bool software_ = false;  // SDL's software renderer: the window keeps its pixels
+    bool intact_ = false;    // the window shows the last picture drawn whole
+    int drawnW_ = 0, drawnH_ = 0;
     Frame lastFrame_;
     std::unique_ptr<AudioSink> audio_;
     Micros refreshPeriod_ = 16667;

@@ -280,9 +280,9 @@ void Machine::presentIfDue() {
         return;
     }
     if (!adapter_->needsFrame(frameGeneration_, lastFrameTime_, t)) return;
+    adapter_->renderSince(frame_, t, frameGeneration_, lastFrameTime_);
     frameGeneration_ = adapter_->generation();
     lastFrameTime_ = t;
-    adapter_->render(frame_, t);
     host_->present(frame_);
     // A host that takes long to show a frame (a busy machine, a large window without a
     // graphics card) gets it less often: the program keeps at least half a frame's time of
