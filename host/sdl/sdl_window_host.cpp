@@ -573,16 +573,16 @@ void WindowHost::screenshot() {
         std::fprintf(stderr, "%s: no screenshot: %s\n", program_.c_str(), r.error.c_str());
 }
 
-std::vector<uint32_t> WindowHost::readWindow(int& width, int& height) {
+std::vector<uint32_t> WindowHost::readWindow(int& width, int& height, bool redraw) {
     width = height = 0;
     int dw = 0, dh = 0;
     if (SDL_GetRendererOutputSize(renderer_, &dw, &dh) != 0) return {};
-    draw();
+    if (redraw || !software_) draw();
     std::vector<uint32_t> pixels(static_cast<size_t>(dw) * static_cast<size_t>(dh));
     if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), dw * 4) !=
         0)
         return {};
-    SDL_RenderPresent(renderer_);
+    if (redraw || !software_) SDL_RenderPresent(renderer_);
     width = dw;
     height = dh;
     return pixels;

@@ -45,11 +45,13 @@ class WindowHost final : public Host {
     void movePointer(int x, int y, bool heldBack) override;
 
     // For tests and the curious: the window, the last frame presented, and the window's
-    // picture as it is drawn now (0xAARRGGBB, drawable size).
+    // picture drawn whole now (0xAARRGGBB, drawable size); with `redraw` false, the pixels the
+    // software renderer's window holds as they are (drawn in parts).
     SDL_Window* window() const { return window_; }
     const Frame& lastFrame() const { return lastFrame_; }
     bool fullscreen() const;
-    std::vector<uint32_t> readWindow(int& width, int& height);
+    bool softwareRenderer() const { return software_; }
+    std::vector<uint32_t> readWindow(int& width, int& height, bool redraw = true);
 
   private:
     WindowHost(std::string program);

@@ -51,7 +51,8 @@ struct Seen {
     // Window run only.
     bool graphicsShown = false, textShown = false, textChanged = false, fullscreen = false;
     host::Frame graphicsFrame;
-    std::vector<uint32_t> graphicsWindow, textWindow, textWindow2;
+    std::vector<uint32_t> graphicsWindow, textWindow, textWindow2, textWindowInParts;
+    bool softwareRenderer = false;
     int graphicsW = 0, graphicsH = 0, textW = 0, textH = 0;
     std::atomic<uint64_t> framesRendered{0};
 };
@@ -212,6 +213,12 @@ void program() {
         cells[(12 * 80 + 40) * 2 + 1] = 0x44;
         a.touch();
         s.textChanged = pollUntil([&] { return framePixel(w->lastFrame(), 364, 200) == 0xAA0000; });
+        // The window as the software renderer left it, drawn in parts (a changed cell, the
+        // blinking cursor), is the picture drawn whole.
+        int pw = 0, ph = 0;
+        pollUntil([&] { return false; }, 300);  // a few blinks of the cursor
+        s.textWindowInParts = w->readWindow(pw, ph, false);
+        s.softwareRenderer = w->softwareRenderer();
         s.textWindow2 = w->readWindow(s.textW, s.textH);
 
         key(SDLK_RETURN, KMOD_LALT);
@@ -319,6 +326,13 @@ TEST_F(WindowHostTest, ProgramGetsKeysAndMouseAndTheWindowShowsItsScreen) {
 
     ASSERT_TRUE(seen.textChanged);
     ASSERT_EQ(seen.textWindow2.size(), seen.textWindow.size());
+    if (seen.softwareRenderer) {
+        ASSERT_EQ(seen.textWindowInParts.size(), seen.textWindow2.size());
+        int differ = 0;
+        for (size_t i = 0; i < seen.textWindow2.size(); ++i)
+            differ += (seen.textWindowInParts[i] & 0xFFFFFF) != (seen.textWindow2[i] & 0xFFFFFF);
+        EXPECT_EQ(differ, 0) << "pixels drawn in parts that differ from the whole picture";
+    }
     auto now = [&](int x, int y) { return seen.textWindow2[y * 1280 + x] & 0xFFFFFF; };
     EXPECT_EQ(now(647, 480), 0xAA0000u);  // cell (40, 12)
     EXPECT_EQ(now(8, 19), 0xAA0000u);
