@@ -61,9 +61,15 @@ class Machine final : public Runtime {
     void service();
     void idle(PollKind kind);
     void pumpHostEvents();
+    // The video row at the top of the monitor, where the mouse's rows start.
+    int pointerRow0();
+    // Functions 4, 7 and 8 moved the mouse: the host's pointer follows.
+    void followProgramMouse();
     void runScript();
     void presentIfDue();
     std::optional<Micros> nextDeadline(PollKind kind) const;
+    // The deadline of a delay of `us` that starts now.
+    Micros delayTarget(Micros us);
 
     Options options_;
     Host& host_;
@@ -79,7 +85,12 @@ class Machine final : public Runtime {
     ScriptPlayer script_;
     std::optional<Micros> scriptDoneAt_;
     bool inService_ = false;
+    uint32_t inputPolls_ = 0;  // input polls since the program last changed anything
     InputRecorder recorder_;
+
+    // The last real-time delay: its deadline and when it returned.
+    Micros delayTarget_ = 0;
+    std::optional<Micros> delayReturned_;
 
     // Frames.
     uint64_t frameGeneration_ = ~0ull;

@@ -25,6 +25,8 @@ enum ViewerCommand : uint8_t {
 // The viewer's program-wide state: the printer, opened once at start-up.
 struct ViewerGlobals {
     dos::TextFile Printer;
+    // Line commands still to come from the mouse wheel: three per notch, negative for back.
+    int16_t WheelSteps = 0;
 };
 extern ViewerGlobals Viewer;
 void ResetViewer();
