@@ -1,10 +1,12 @@
 #include "platform/machine/machine.h"
 
 #include <algorithm>
+#include <ctime>
 
 #include "platform/console/crt_runtime.h"
 #include "platform/input/keyboard.h"
 #include "platform/input/mouse.h"
+#include "platform/machine/printer_destination.h"
 #include "platform/machine/run_end.h"
 #include "platform/machine/snapshot.h"
 #include "platform/vga/vga_adapter.h"
@@ -23,7 +25,11 @@ constexpr Micros kBusyAfterScript = 60'000'000;
 PcOptions pcOptions(const Options& o, Host& host) {
     PcOptions p;
     p.driveC = o.driveC;
-    p.printer = o.printer;
+    // A window or a terminal has someone watching, who gets the printout in their documents
+    // folder when no printer is named.
+    PrinterDestination printer = printerDestination(o, host.realTime(), std::time(nullptr));
+    p.printer = printer.file;
+    p.printerMakesFolder = printer.makeFolder;
     p.mouse = !o.noMouse;
     p.audio = &host.audio();  // the sound device plays through the host
     return p;
@@ -31,9 +37,11 @@ PcOptions pcOptions(const Options& o, Host& host) {
 
 }  // namespace
 
-Machine::Machine(const Options& options, Host& host)
+Machine::Machine(const Options& options, Host& host, std::ostream& err, std::string program)
     : options_(options),
       host_(host),
+      err_(err),
+      program_(std::move(program)),
       virtualClock_(!host.realTime()),
       realStart_(host.clock()),
       pc_(*this, pcOptions(options, host)) {
@@ -41,7 +49,13 @@ Machine::Machine(const Options& options, Host& host)
 }
 
 Machine::~Machine() {
+    pc_.dos().finishPrinter();  // its last notices come while the machine still takes them
     recorder_.flush();
+}
+
+void Machine::report(std::string_view utf8) {
+    err_ << program_ << ": " << utf8 << "\n";
+    host_.notice(utf8);
 }
 
 Micros Machine::now() const {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <iostream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,8 +21,10 @@ namespace platform {
 
 class Machine final : public Runtime {
   public:
-    // The host must outlive the machine.
-    Machine(const Options& options, Host& host);
+    // The host must outlive the machine. Problems the program carries on after (report) go to
+    // `err`, headed by the program's name.
+    Machine(const Options& options, Host& host, std::ostream& err = std::cerr,
+            std::string program = "program");
     ~Machine() override;
 
     Micros now() const override;
@@ -32,6 +35,7 @@ class Machine final : public Runtime {
     void addDeadlineSource(std::function<std::optional<Micros>()> next) override;
     void addServiceHook(std::function<void()> hook) override;
     void notice(std::string_view utf8) override { host_.notice(utf8); }
+    void report(std::string_view utf8) override;
 
     void loadScript(std::vector<script::Step> steps);
     // After the program has ended: a window keeps showing its last screen until a key, a click
@@ -62,6 +66,8 @@ class Machine final : public Runtime {
 
     Options options_;
     Host& host_;
+    std::ostream& err_;
+    std::string program_;
     bool virtualClock_;
     Micros virtualNow_ = 0;
     Micros realStart_ = 0;
