@@ -136,6 +136,7 @@ uint16_t Printer::write(std::span<const uint8_t> bytes) {
 }
 
 uint16_t Printer::writeRaw(std::span<const uint8_t> bytes) {
+    if (bytes.empty()) return kOk;  // the file appears only when something is printed
     if (!openAppending()) return kErrWriteFault;
     bool ok = std::fwrite(bytes.data(), 1, bytes.size(), out_) == bytes.size();
     ok = std::fflush(out_) == 0 && ok;  // others may read the file while we run
@@ -164,11 +165,10 @@ uint16_t Printer::writeText(std::span<const uint8_t> bytes) {
 }
 
 uint16_t Printer::writeTextLine() {
-    std::string out = formFeedDue_ ? "\f" : "";
-    out += platform::cp437::toUtf8(trimmed(line_));
-    out += '\n';
+    std::string text = platform::cp437::toUtf8(trimmed(line_));
     line_.clear();
-    if (!openAppending()) return kErrWriteFault;
+    if (!openAppending()) return kErrWriteFault;  // (which may owe a form feed to earlier runs)
+    std::string out = formFeedDue_ ? "\f" + text + "\n" : text + "\n";
     bool ok = std::fwrite(out.data(), 1, out.size(), out_) == out.size();
     ok = std::fflush(out_) == 0 && ok;
     if (!ok) {
