@@ -12,13 +12,19 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <sstream>
 #include <string>
+#include <variant>
+#include <vector>
 
+#include "host/launcher/launcher.h"
 #include "host/sdl/window_host.h"
+#include "platform/core/runtime.h"
 #include "platform/gfx/graph.h"
 #include "platform/input/keyboard.h"
 #include "platform/input/mouse.h"
-#include "platform/machine/machine.h"
+#include "platform/machine/program_runner.h"
 #include "platform/vga/vga_adapter.h"
 
 namespace {
@@ -54,19 +60,33 @@ double cpuSeconds() {
     return s(u.ru_utime) + s(u.ru_stime);
 }
 
+// The window the launcher opens for these options, or nullptr.
+std::unique_ptr<platform::Host> openWindow(const std::vector<std::string>& args,
+                                           const platform::ProgramInfo& info) {
+    std::ostringstream out, err;
+    auto planned = platform::planRun(args, info, out, err);
+    const auto* plan = std::get_if<platform::RunPlan>(&planned);
+    return plan ? host::openWindowHost(plan->options, info) : nullptr;
+}
+
 // Arg: a Screen.
 void IdlePollingInWindow(benchmark::State& state) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     if (const char* s = std::getenv("QT_IDLE_SECONDS")) g_duration = std::atoll(s) * 1'000'000;
     g_screen = static_cast<Screen>(state.range(0));
-    host::registerWindowHost();
+    const std::vector<std::string> args{"--window", "--scale", "1"};
+    const platform::ProgramInfo info{"idle", &pollingProgram};
     for (auto _ : state) {
         g_polls = 0;
         double cpu0 = cpuSeconds();
         auto t0 = std::chrono::steady_clock::now();
-        auto r = platform::runProgramForTest({"--window", "--scale", "1"},
-                                             platform::ProgramInfo{"idle", &pollingProgram});
+        std::unique_ptr<platform::Host> window = openWindow(args, info);
+        if (!window) {
+            state.SkipWithError("no window can be opened");
+            break;
+        }
+        auto r = host::runForTest(args, info, std::move(window));
         double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         double cpu = cpuSeconds() - cpu0;
         if (r.status != 0 || !r.err.empty()) {

@@ -16,15 +16,12 @@
 #include <benchmark/benchmark.h>
 
 #include <time.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -37,8 +34,8 @@
 #include "platform/gfx/graph.h"
 #include "platform/input/keyboard.h"
 #include "platform/input/mouse.h"
-#include "platform/machine/machine.h"
-#include "platform/sound/sound.h"
+#include "platform/machine/program_runner.h"
+#include "platform/vga/frame.h"
 #include "platform/vga/vga_adapter.h"
 #include "reader/menu/menu_file.h"
 #include "reader/menu/menu_panels.h"
@@ -51,25 +48,24 @@
 #include "reader/shell/shell_state.h"
 #include "reader/viewer/article_window.h"
 #include "reader/viewer/viewer_commands.h"
+#include "testing/files.h"
+#include "testing/headless.h"
+#include "testing/temp_dir.h"
+#include "testing/test_pc.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using platform::PString;
 
-// ---- A drive folder with a copy of the sample issue, and the devices without a machine ----
+// ---- A drive folder with a copy of the sample issue, and the PC without a program run ----
 
 struct Drive {
-    fs::path root;
+    qt_test::TempDir folder{"bench"};
+    fs::path root = folder.path;
     Drive() {
-        root = fs::temp_directory_path() / ("qt-bench-" + std::to_string(::getpid()));
-        fs::remove_all(root);
-        fs::create_directories(root);
         fs::copy(fs::path(QT_ISSUE_DIR) / "data", root / "data", fs::copy_options::recursive);
     }
-    ~Drive() { fs::remove_all(root); }
-    Drive(const Drive&) = delete;
-    Drive& operator=(const Drive&) = delete;
 };
 
 Drive& drive() {
@@ -77,45 +73,13 @@ Drive& drive() {
     return d;
 }
 
-class Devices {
-  public:
-    Devices() : dos_(dos::SystemOptions{drive().root, {}}) {
-        previousRuntime_ = platform::setRuntime(&runtime_);
-        previousSystem_ = dos::setSystem(&dos_);
-        vga::setAdapter(adapter.get());
-        keyboard::setBuffer(&keys_);
-        mouse::setDriver(&mouse_);
-        gfx::resetState();
-    }
-    ~Devices() {
-        gfx::resetState();
-        mouse::setDriver(nullptr);
-        keyboard::setBuffer(nullptr);
-        vga::setAdapter(nullptr);
-        dos::setSystem(previousSystem_);
-        platform::setRuntime(previousRuntime_);
-    }
-    Devices(const Devices&) = delete;
-    Devices& operator=(const Devices&) = delete;
-
-    // 640x480 in 16 colours through the graphics library, as the reader sets it up.
-    bool planarScreen() {
-        if (gfx::registerBgiDriver(gfx::egaVgaDriver()) < 0) return false;
-        int driver = gfx::VGA, mode = gfx::VGAHi;
-        gfx::initGraph(driver, mode, PString());
-        return gfx::graphResult() == gfx::grOk;
-    }
-
-    std::unique_ptr<vga::Adapter> adapter = std::make_unique<vga::Adapter>();
-
-  private:
-    platform::ManualRuntime runtime_;
-    dos::System dos_;
-    keyboard::Buffer keys_;
-    mouse::Driver mouse_;
-    platform::Runtime* previousRuntime_ = nullptr;
-    dos::System* previousSystem_ = nullptr;
-};
+// 640x480 in 16 colours through the graphics library, as the reader sets it up.
+bool planarScreen() {
+    if (gfx::registerBgiDriver(gfx::egaVgaDriver()) < 0) return false;
+    int driver = gfx::VGA, mode = gfx::VGAHi;
+    gfx::initGraph(driver, mode, PString());
+    return gfx::graphResult() == gfx::grOk;
+}
 
 void resetReader() {
     nk96::shell::ResetShellState();
@@ -167,9 +131,7 @@ uint16_t busiestArticle() {
     for (const auto& e : fs::directory_iterator(drive().root / "data")) {
         std::string name = e.path().filename().string();
         if (name.rfind("NK96_", 0) != 0 || e.path().extension() != ".NKT") continue;
-        std::ifstream in(e.path(), std::ios::binary);
-        std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                   std::istreambuf_iterator<char>());
+        std::vector<uint8_t> bytes = qt_test::readBytes(e.path());
         platform::scrambleBytes(bytes, platform::dataKey());
         std::string text(bytes.begin(), bytes.end());
         size_t eoc = text.find("EOC\r\n");
@@ -186,8 +148,8 @@ uint16_t busiestArticle() {
 
 void SmoothScrollStep(benchmark::State& state) {
     resetReader();
-    Devices devices;
-    if (!devices.planarScreen()) return state.SkipWithError("no graphics");
+    qt_test::TestPc pc(drive().root);
+    if (!planarScreen()) return state.SkipWithError("no graphics");
     nk96::screen::LoadRomFont();
     nk96::shell::SmoothScroll = 1;
     nk96::shell::ColourMarkup = 1;
@@ -221,17 +183,16 @@ constexpr size_t kBigFileSize = 1 << 20;
 void putBigFile() {
     static bool done = false;
     if (done) return;
-    std::vector<char> bytes(kBigFileSize);
+    qt_test::Bytes bytes(kBigFileSize);
     std::mt19937 rng(1996);
-    for (char& c : bytes) c = static_cast<char>(rng());
-    std::ofstream(drive().root / "data" / "big.nkg", std::ios::binary)
-        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    for (uint8_t& c : bytes) c = static_cast<uint8_t>(rng());
+    qt_test::writeBytes(drive().root / "data" / "big.nkg", bytes);
     done = true;
 }
 
 void CopyThroughDos(benchmark::State& state) {
     putBigFile();
-    Devices devices;
+    qt_test::TestPc pc(drive().root);
     for (auto _ : state) {
         dos::File in, out;
         dos::assign(in, "data\\big.nkg");
@@ -253,7 +214,7 @@ void CopyThroughDos(benchmark::State& state) {
 
 void DecodeDataFile(benchmark::State& state) {
     putBigFile();
-    Devices devices;
+    qt_test::TestPc pc(drive().root);
     for (auto _ : state)
         nk96::shell::DecodeDataFile(PString("data\\big.nkg"), nk96::shell::DataKey);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kBigFileSize));
@@ -262,7 +223,7 @@ void DecodeDataFile(benchmark::State& state) {
 // ---- The main-screen picture ----
 
 void ReadPictureFile(benchmark::State& state) {
-    Devices devices;
+    qt_test::TestPc pc(drive().root);
     nk96::shell::DecodeDataFile(PString("data\\main96.nkg"), nk96::shell::DataKey);
     std::vector<uint8_t> chunk(5000);
     size_t total = 0;
@@ -281,8 +242,8 @@ void ReadPictureFile(benchmark::State& state) {
 
 void ShowScreenPicture(benchmark::State& state) {
     resetReader();
-    Devices devices;
-    if (!devices.planarScreen()) return state.SkipWithError("no graphics");
+    qt_test::TestPc pc(drive().root);
+    if (!planarScreen()) return state.SkipWithError("no graphics");
     nk96::shell::DecodeDataFile(PString("data\\main96.nkg"), nk96::shell::DataKey);
     for (auto _ : state) nk96::shell::ShowScreenPicture(nk96::shell::ScratchFile);
     resetReader();
@@ -300,22 +261,15 @@ double g_cpuAtMenu = 0;
 
 // The reader's Main up to its menu loop: the start-up leaves the root menu on the screen.
 void StartToRootMenu() {
-    sound::setAudioSink(&platform::machine().host().audio());
-    try {
-        nk96::shell::StartUp();
-    } catch (...) {
-        sound::resetPlayer();
-        throw;
-    }
+    nk96::shell::StartUp();
     g_cpuAtMenu = processCpuMs();
-    sound::resetPlayer();
     dos::exit(0);
 }
 
 void StartUpToMenu(benchmark::State& state) {
     fs::path script = drive().root / "startup.txt";
     // A key at the title picture and one at the imprint box, each as soon as it is waited for.
-    std::ofstream(script) << "key Space\nkey Space\n";
+    qt_test::writeText(script, "key Space\nkey Space\n");
     std::vector<std::string> args{"--headless",   "--drive-c",           drive().root.string(),
                                   "--snapshots",  drive().root.string(), "--script",
                                   script.string()};
@@ -324,7 +278,7 @@ void StartUpToMenu(benchmark::State& state) {
         resetReader();
         g_cpuAtMenu = 0;
         double start = processCpuMs();
-        platform::RunResult r = platform::runProgramForTest(
+        platform::RunResult r = qt_test::runProgram(
             args, platform::ProgramInfo{"nk96", &StartToRootMenu,
                                         platform::ErrorReport::TurboPascal, false, false});
         if (r.status != 0 || g_cpuAtMenu == 0) {

@@ -35,11 +35,10 @@ class PullSink : public sound::AudioSink {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     qtfuzz::ReaderFixture& f = qtfuzz::ReaderFixture::get();
-    f.begin();
     static PullSink sink;
+    f.begin({}, &sink);
     qtfuzz::runProgram([&] {
         if (!sound::loadModuleBytes(std::span(data, size))) return;
-        sound::setAudioSink(&sink);
         uint16_t device = 5, port = 0x220;
         uint8_t irq = 5, dma = 1;
         sound::PlayerConfigure(device, port, irq, dma);
@@ -50,6 +49,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         sound::PlayerStop();
         sound::PlayerFree();
     });
-    sound::resetPlayer();
+    f.end();
     return 0;
 }

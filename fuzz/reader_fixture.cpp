@@ -1,19 +1,12 @@
 #include "fuzz/reader_fixture.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
+#include <filesystem>
 
-#include "platform/console/console.h"
 #include "platform/core/data_scramble.h"
-#include "platform/dos/dos_system.h"
 #include "platform/gfx/graph.h"
-#include "platform/input/mouse.h"
-#include "platform/sound/sound.h"
-#include "platform/vga/vga_adapter.h"
 #include "reader/menu/menu_file.h"
 #include "reader/menu/menu_panels.h"
 #include "reader/screen/mouse_cursor.h"
@@ -21,6 +14,7 @@
 #include "reader/shell/screen_effects.h"
 #include "reader/shell/shell_state.h"
 #include "reader/viewer/viewer_commands.h"
+#include "testing/files.h"
 
 namespace qtfuzz {
 
@@ -89,45 +83,21 @@ ReaderFixture& ReaderFixture::get() {
     return fixture;
 }
 
-ReaderFixture::ReaderFixture()
-    : root_(std::filesystem::temp_directory_path() / ("qt-fuzz-" + std::to_string(::getpid()))),
-      adapter_(std::make_unique<vga::Adapter>()),
-      keys_(std::make_unique<keyboard::Buffer>()),
-      mouse_(std::make_unique<mouse::Driver>()) {
-    std::filesystem::remove_all(root_);
-    std::filesystem::create_directories(root_ / "data");
-    platform::setRuntime(&runtime_);
-    vga::setAdapter(adapter_.get());
-    keyboard::setBuffer(keys_.get());
+ReaderFixture::ReaderFixture() {
+    std::filesystem::create_directories(drive_.path / "data");
 }
 
-// Runs at exit, when the state of the graphics library may already be gone: only what the
-// fixture itself holds is taken down.
 ReaderFixture::~ReaderFixture() {
-    mouse::setDriver(nullptr);
-    keyboard::setBuffer(nullptr);
-    vga::setAdapter(nullptr);
-    dos::setSystem(nullptr);
-    dos_.reset();
-    platform::setRuntime(nullptr);
-    std::error_code ignored;
-    std::filesystem::remove_all(root_, ignored);
+    end();
 }
 
-void ReaderFixture::begin(std::vector<keyboard::Keystroke> keys) {
-    sound::resetPlayer();
-    gfx::resetState();
-    dos::setSystem(nullptr);
-    dos_.reset();
-    dos_ = std::make_unique<dos::System>(dos::SystemOptions{root_, {}});
-    dos::setSystem(dos_.get());
-    adapter_->setMode(vga::Mode::Text80x25);
-    keys_->clear();
-    mouse_ = std::make_unique<mouse::Driver>();
-    mouse::setDriver(mouse_.get());
-    console::reset();
+void ReaderFixture::begin(std::vector<keyboard::Keystroke> keys, sound::AudioSink* audio) {
+    end();
     runtime_.reset(std::move(keys));
-    platform::g_interruptsOff = 0;
+    platform::PcOptions options;
+    options.driveC = drive_.path;
+    options.audio = audio;
+    pc_.emplace(runtime_, options);
 
     nk96::shell::ResetShellState();
     nk96::shell::ResetTextWindow();
@@ -138,10 +108,12 @@ void ReaderFixture::begin(std::vector<keyboard::Keystroke> keys) {
     nk96::viewer::ResetViewer();
 }
 
+void ReaderFixture::end() {
+    pc_.reset();
+}
+
 void ReaderFixture::putData(const std::string& name, std::span<const uint8_t> bytes) const {
-    std::ofstream(root_ / "data" / name, std::ios::binary | std::ios::trunc)
-        .write(reinterpret_cast<const char*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
+    qt_test::writeBytes(drive_.path / "data" / name, qt_test::Bytes(bytes.begin(), bytes.end()));
 }
 
 void ReaderFixture::putDataScrambled(const std::string& name,

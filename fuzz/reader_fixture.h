@@ -1,14 +1,13 @@
 // The emulated PC for fuzzing the reader's readers of outside data: a scratch drive folder with a
-// data directory, the devices without a whole machine, and a clock whose keyboard is fed from a
+// data directory, a PC without a whole program run, and a clock whose keyboard is fed from a
 // fixed list of keys, one key each time the program has been waiting for one for a while. Made
-// once per process and reused for every input; begin() gives each input a fresh DOS (heap and
-// handles), a fresh screen and the reader's globals as at program start.
+// once per process and reused for every input; begin() switches a new PC on for each input
+// (every device in its start state) and sets the reader's globals as at program start.
 #pragma once
 
 #include <cstdint>
 #include <deque>
-#include <filesystem>
-#include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -16,16 +15,8 @@
 #include "platform/core/pstring.h"
 #include "platform/core/runtime.h"
 #include "platform/input/keyboard.h"
-
-namespace dos {
-class System;
-}
-namespace vga {
-class Adapter;
-}
-namespace mouse {
-class Driver;
-}
+#include "platform/machine/pc.h"
+#include "testing/temp_dir.h"
 
 namespace qtfuzz {
 
@@ -58,8 +49,11 @@ class ReaderFixture {
     static ReaderFixture& get();
     ~ReaderFixture();
 
-    // Starts an input: fresh DOS, text mode, reader globals reset, the given keys to type.
-    void begin(std::vector<keyboard::Keystroke> keys = {});
+    // Starts an input: a PC just switched on (its sound device playing on `audio`, if given),
+    // the reader's globals reset, the given keys to type.
+    void begin(std::vector<keyboard::Keystroke> keys = {}, sound::AudioSink* audio = nullptr);
+    // Switches the PC off: its sound device lets go of the audio sink.
+    void end();
 
     // Files of the drive's data directory ("data\NAME" for the program).
     void putData(const std::string& name, std::span<const uint8_t> bytes) const;
@@ -73,12 +67,9 @@ class ReaderFixture {
     ReaderFixture(const ReaderFixture&) = delete;
     ReaderFixture& operator=(const ReaderFixture&) = delete;
 
-    std::filesystem::path root_;
+    qt_test::TempDir drive_{"fuzz"};
     FeedRuntime runtime_;
-    std::unique_ptr<dos::System> dos_;
-    std::unique_ptr<vga::Adapter> adapter_;
-    std::unique_ptr<keyboard::Buffer> keys_;
-    std::unique_ptr<mouse::Driver> mouse_;
+    std::optional<platform::Pc> pc_;  // the runtime is its clock
 };
 
 // Keystrokes by name for the key lists: a character, or one of Esc, Enter, Up, Down, PgUp, PgDn.

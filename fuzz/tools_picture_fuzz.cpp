@@ -1,15 +1,14 @@
 // The issue tools' pictures: both PCX forms through their strict decoders (a picture they accept
 // must encode to a file that decodes to the same pixels), and PNG files, their source form.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
+#include "testing/files.h"
+#include "testing/temp_dir.h"
 #include "tools/formats/diag.h"
 #include "tools/formats/picture.h"
 
@@ -48,16 +47,14 @@ void pcx(std::span<const uint8_t> bytes, Decode decode, Encode encode) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::span<const uint8_t> bytes(data, size);
     if (size >= 8 && bytes[0] == 0x89 && bytes[1] == 'P') {
-        static const std::string path = (std::filesystem::temp_directory_path() /
-                                         ("qt-fuzz-" + std::to_string(::getpid()) + ".png"))
-                                            .string();
-        std::ofstream(path, std::ios::binary | std::ios::trunc)
-            .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+        static const qt_test::TempDir folder("fuzz");
+        const std::filesystem::path path = folder / "picture.png";
+        qt_test::writeBytes(path, qt_test::Bytes(bytes.begin(), bytes.end()));
         try {
-            nk96tools::readPng(path, 256, "picture.png");
+            nk96tools::readPng(path.string(), 256, "picture.png");
         } catch (const nk96tools::FormatError&) {
         }
-        std::remove(path.c_str());
+        std::filesystem::remove(path);
         return 0;
     }
     pcx(bytes, nk96tools::decodePcx16, nk96tools::encodePcx16);

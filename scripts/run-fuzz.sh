@@ -10,8 +10,8 @@ seconds=${1:-60}
 shift || true
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=(menu_file setup_file article screen_picture title_picture
-                                     module driver_file script tools_menu_source tools_article
-                                     tools_picture)
+                                     module driver_file identity_file script tools_menu_source
+                                     tools_article tools_picture)
 dir=${QT_FUZZ_BUILD:-build-fuzz}
 
 bash scripts/deps.sh

@@ -16,6 +16,14 @@ platform::RunResult runHeadless(const platform::ProgramInfo& program, const std:
                                 const std::filesystem::path& dir,
                                 const std::vector<std::string>& extra = {});
 
+// A headless run of `program` with `script` in a folder of its own: the result and the text
+// screen the program leaves (exit.txt: 25 rows, trailing blanks removed).
+struct ScreenRun {
+    platform::RunResult result;
+    std::vector<std::string> screen;
+};
+ScreenRun runForScreen(const platform::ProgramInfo& program, const std::string& script);
+
 // A run with the options given, headless (a window is never opened).
 platform::RunResult runProgram(const std::vector<std::string>& args,
                                const platform::ProgramInfo& program);

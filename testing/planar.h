@@ -19,5 +19,7 @@ Planes planesOf(const vga::Adapter& a);
 int pixel(const Planes& p, int x, int y);
 int pixel(const vga::Adapter& a, int x, int y);
 void setPixel(Planes& p, int x, int y, int colour);
+// Writes the pixel straight into video memory and tells the adapter that it changed.
+void setPixel(vga::Adapter& a, int x, int y, int colour);
 
 }  // namespace qt_test

@@ -32,7 +32,10 @@ struct PngImage {
 };
 PngImage readPng(const std::filesystem::path& file);
 
-// NAME.txt of the text mode: 25 rows, trailing blanks removed.
+// NAME.txt of the text mode: the rows as written (UTF-8, 80 characters each), none when the
+// file is missing.
+std::vector<std::string> readTextRows(const std::filesystem::path& file);
+// The same as 25 rows, trailing blanks removed.
 std::vector<std::string> readTextScreen(const std::filesystem::path& file);
 
 }  // namespace qt_test

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -11,11 +12,23 @@
 
 namespace qt_test {
 
-// A manual clock (polls advance it by `pollStep`) that keeps the console output.
+// A manual clock (polls advance it by `pollStep`) that keeps the console output. A test can
+// watch or act at every poll point and every delay (a user letting go of a button, the palette
+// at each wait of a fade): the hooks run before the clock moves on.
 class CaptureRuntime : public platform::ManualRuntime {
   public:
     void consoleOutput(std::string_view bytes) override { out += bytes; }
+    void poll(platform::PollKind kind) override {
+        if (onPoll) onPoll(kind);
+        ManualRuntime::poll(kind);
+    }
+    void delay(platform::Micros us) override {
+        if (onDelay) onDelay(us);
+        ManualRuntime::delay(us);
+    }
     std::string out;
+    std::function<void(platform::PollKind)> onPoll;
+    std::function<void(platform::Micros)> onDelay;
 };
 
 class TestPc {

@@ -86,6 +86,16 @@ void setPixel(Planes& p, int x, int y, int colour) {
     }
 }
 
+void setPixel(vga::Adapter& a, int x, int y, int colour) {
+    size_t off = static_cast<size_t>(y * 80 + x / 8) & 0xFFFF;
+    uint8_t bit = static_cast<uint8_t>(0x80 >> (x % 8));
+    for (int k = 0; k < 4; ++k) {
+        uint8_t& b = a.plane(k)[off];
+        b = static_cast<uint8_t>((colour >> k) & 1 ? b | bit : b & ~bit);
+    }
+    a.touch();
+}
+
 VgaSnapshot VgaSnapshot::load(const fs::path& file) {
     Bytes b = readBytes(file);
     VgaSnapshot s;
@@ -141,13 +151,16 @@ PngImage readPng(const fs::path& file) {
     return img;
 }
 
-std::vector<std::string> readTextScreen(const fs::path& file) {
+std::vector<std::string> readTextRows(const fs::path& file) {
     std::ifstream f(file);
     std::vector<std::string> rows;
-    for (std::string line; std::getline(f, line);) {
-        line.erase(line.find_last_not_of(' ') + 1);
-        rows.push_back(line);
-    }
+    for (std::string line; std::getline(f, line);) rows.push_back(line);
+    return rows;
+}
+
+std::vector<std::string> readTextScreen(const fs::path& file) {
+    std::vector<std::string> rows = readTextRows(file);
+    for (std::string& line : rows) line.erase(line.find_last_not_of(' ') + 1);
     rows.resize(25);
     return rows;
 }
@@ -160,6 +173,14 @@ platform::RunResult runHeadless(const platform::ProgramInfo& program, const std:
                                   dir.string()};
     args.insert(args.end(), extra.begin(), extra.end());
     return host::runForTest(args, program);
+}
+
+ScreenRun runForScreen(const platform::ProgramInfo& program, const std::string& script) {
+    TempDir dir("screen");
+    ScreenRun run;
+    run.result = runHeadless(program, script, dir.path);
+    run.screen = readTextScreen(dir / "exit.txt");
+    return run;
 }
 
 platform::RunResult runProgram(const std::vector<std::string>& args,

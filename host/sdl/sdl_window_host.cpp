@@ -162,6 +162,11 @@ void WindowHost::notice(std::string_view utf8) {
     noticeUntil_ = std::max<Micros>(clock() + kNoticeTime, 1);
 }
 
+void WindowHost::setTitle(std::string_view utf8) {
+    title_ = utf8;
+    if (!noticeUntil_) SDL_SetWindowTitle(window_, title_.c_str());
+}
+
 Micros WindowHost::clock() {
     return steadyMicros() - start_;
 }

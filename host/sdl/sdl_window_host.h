@@ -42,6 +42,8 @@ class WindowHost final : public Host {
     AudioSink& audio() override { return *audio_; }
     // Shown after the title for a few seconds.
     void notice(std::string_view utf8) override;
+    // Replaces the title "Quelltakt 96" the window opens with.
+    void setTitle(std::string_view utf8) override;
 
     // For tests and the curious: the window, the last frame presented, and the window's
     // picture as it is drawn now (0xAARRGGBB, drawable size).

@@ -40,6 +40,11 @@ class Runtime {
     // Something the user must learn although the program carries on (a printout that cannot
     // be written): standard error, and a notice. UTF-8, one line.
     virtual void report(std::string_view utf8);
+    // The title of the window that shows the screen (code page 437); no window, no title.
+    virtual void windowTitle(std::string_view cp437) { (void)cp437; }
+    // One line for the user on the host's standard error (code page 437), beside the emulated
+    // PC: a remark about the program's data that its own screen has no place for.
+    virtual void standardError(std::string_view cp437) { (void)cp437; }
 };
 
 // The clock of the running machine.
@@ -50,6 +55,13 @@ Runtime* setRuntime(Runtime* rt);
 // A device used while no machine is powered on is a programming error: the process reports it
 // and aborts, whichever device it is.
 [[noreturn]] void noDevice(const char* device);
+
+inline void setWindowTitle(std::string_view cp437) {
+    runtime().windowTitle(cp437);
+}
+inline void writeStandardError(std::string_view cp437) {
+    runtime().standardError(cp437);
+}
 
 // Any call that changes the machine's state marks work; polls without work in between are what
 // tells the machine that the program is idle.

@@ -60,6 +60,8 @@ class Host {
     // Sends out what the host still holds back of the program's output, at the end of the
     // program; output that cannot be written ends it with the device write fault (160).
     virtual void flush() {}
+    // The window's title, when the host has a window.
+    virtual void setTitle(std::string_view utf8) { (void)utf8; }
     // True once no input will ever arrive (standard input of a pipe at its end): a program that
     // then waits for input is ended as when a headless script is used up.
     virtual bool inputEnded() const { return false; }

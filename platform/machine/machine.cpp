@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <ctime>
+#include <iostream>
 
 #include "platform/console/crt_runtime.h"
+#include "platform/core/cp437.h"
 #include "platform/input/keyboard.h"
 #include "platform/input/mouse.h"
 #include "platform/machine/printer_destination.h"
@@ -37,11 +39,10 @@ PcOptions pcOptions(const Options& o, Host& host) {
 
 }  // namespace
 
-Machine::Machine(const Options& options, Host& host, std::ostream& err, std::string program)
+Machine::Machine(const Options& options, Host& host)
     : options_(options),
       host_(host),
-      err_(err),
-      program_(std::move(program)),
+      errorStream_(&std::cerr),
       virtualClock_(!host.realTime()),
       realStart_(host.clock()),
       pc_(*this, pcOptions(options, host)) {
@@ -54,7 +55,7 @@ Machine::~Machine() {
 }
 
 void Machine::report(std::string_view utf8) {
-    err_ << program_ << ": " << utf8 << "\n";
+    *errorStream_ << program_ << ": " << utf8 << "\n";
     host_.notice(utf8);
 }
 
@@ -67,6 +68,14 @@ void Machine::addDeadlineSource(std::function<std::optional<Micros>()> next) {
 }
 void Machine::addServiceHook(std::function<void()> hook) {
     serviceHooks_.push_back(std::move(hook));
+}
+
+void Machine::windowTitle(std::string_view cp437) {
+    host_.setTitle(cp437::toUtf8(cp437));
+}
+
+void Machine::standardError(std::string_view cp437) {
+    *errorStream_ << cp437::toUtf8(cp437) << "\n";
 }
 
 void Machine::loadScript(std::vector<script::Step> steps) {

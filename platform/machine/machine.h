@@ -4,7 +4,7 @@
 #pragma once
 
 #include <functional>
-#include <iostream>
+#include <iosfwd>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,10 +21,8 @@ namespace platform {
 
 class Machine final : public Runtime {
   public:
-    // The host must outlive the machine. Problems the program carries on after (report) go to
-    // `err`, headed by the program's name.
-    Machine(const Options& options, Host& host, std::ostream& err = std::cerr,
-            std::string program = "program");
+    // The host must outlive the machine.
+    Machine(const Options& options, Host& host);
     ~Machine() override;
 
     Micros now() const override;
@@ -36,6 +34,8 @@ class Machine final : public Runtime {
     void addServiceHook(std::function<void()> hook) override;
     void notice(std::string_view utf8) override { host_.notice(utf8); }
     void report(std::string_view utf8) override;
+    void windowTitle(std::string_view cp437) override;
+    void standardError(std::string_view cp437) override;
 
     void loadScript(std::vector<script::Step> steps);
     // After the program has ended: a window keeps showing its last screen until a key, a click
@@ -47,6 +47,12 @@ class Machine final : public Runtime {
     void presentText();
     // Sends out what the program wrote and the run time or the host still hold back.
     void flushOutput();
+    // Where the program's lines for standard error go (std::cerr unless set), and the name that
+    // heads the machine's own reports there.
+    void setErrorStream(std::ostream& err, std::string program = "program") {
+        errorStream_ = &err;
+        program_ = std::move(program);
+    }
 
     Host& host() { return host_; }
     const Options& options() const { return options_; }
@@ -66,8 +72,8 @@ class Machine final : public Runtime {
 
     Options options_;
     Host& host_;
-    std::ostream& err_;
-    std::string program_;
+    std::ostream* errorStream_;
+    std::string program_ = "program";
     bool virtualClock_;
     Micros virtualNow_ = 0;
     Micros realStart_ = 0;

@@ -18,6 +18,7 @@
 #include "reader/screen/mouse_cursor.h"
 #include "reader/screen/text_drawing.h"
 #include "reader/shell/data_files.h"
+#include "reader/shell/identity_file.h"
 #include "reader/shell/screen_fades.h"
 #include "reader/shell/screen_picture.h"
 #include "reader/shell/sound_setup.h"
@@ -33,15 +34,25 @@ using namespace nk96::screen;
 
 const platform::PString MainPicture{"data\\main96.nkg"};
 
-// The imprint's editor and editorial address, and the closing text's contact: people and
-// places of this edition, all made up.
-constexpr std::string_view kEditor = "Henrike Wassermann";
-constexpr std::string_view kEditorStreet = "Kalkbrennerweg 7";
-constexpr std::string_view kEditorTown = "29471 Quellbrück";
-constexpr std::string_view kContactPerson = "Jannik Oltmanns";
-constexpr std::string_view kContactStreet = "Am Mühlengraben 23";
-constexpr std::string_view kContactTown = "26835 Fehnhusen";
-constexpr std::string_view kContactMail = "qt96@fehnnet.example.org";
+// Where the imprint's ten lines stand: the top of their character cells, and x, or 0 for a
+// line centred on x = 320.
+struct ImprintPlace {
+    uint16_t y, x;
+};
+constexpr ImprintPlace kImprintPlaces[10] = {{120, 0},   {130, 0},   {150, 0},   {210, 150},
+                                             {210, 280}, {235, 280}, {260, 280}, {320, 0},
+                                             {335, 0},   {350, 0}};
+
+std::string repeat(std::string_view utf8, size_t n) {
+    std::string s;
+    for (size_t i = 0; i < n; ++i) s += utf8;
+    return s;
+}
+
+// An indent and a text of the program's own, in code page 437.
+platform::PString indented(size_t indent, std::string_view utf8) {
+    return platform::PString(std::string(indent, ' ') + platform::cp437::text(utf8));
+}
 
 // The two rectangles at the bottom edge that the article window's frame shows in the
 // picture's own colours; everywhere else they are covered with colour 8.
@@ -77,6 +88,7 @@ void StartUp() {
     SmoothScroll = 1;
     ColourMarkup = 1;
     viewer::OpenPrinter();  // LPT1 for the article viewer's printing, open for the whole run
+    ReadIdentityFile();     // the issue's own texts, if it has them; else the built-in ones
     menu::LoadMenuFile();
     ReadSoundSetup();
     if (!MusicOff) {
@@ -127,22 +139,11 @@ void ShowImprint() {
     gfx::setFillStyle(gfx::SolidFill, 0);
     gfx::bar(110, 110, 530, 370);
 
-    const platform::PString title = P("Quelltakt - Ein Forum für Programmierer");
-    const platform::PString issue = P("Ausgabe 6 - Februar '96");
-    const platform::PString rule51(std::string(51, '\xC4'));
-    const platform::PString rule52(std::string(52, '\xC4'));
-    const platform::PString pass1 = P("Quelltakt kann, darf und soll");
-    const platform::PString pass2 = P("möglichst weitergegeben werden!");
-    DrawText(centred(title), 120, 15, title);
-    DrawText(centred(rule51), 130, 15, rule51);
-    DrawText(centred(issue), 150, 15, issue);
-    DrawText(150, 210, 15, P("Verantwortlich:"));
-    DrawText(280, 210, 15, P(kEditor));
-    DrawText(280, 235, 15, P(kEditorStreet));
-    DrawText(280, 260, 15, P(kEditorTown));
-    DrawText(centred(rule52), 320, 15, rule52);
-    DrawText(centred(pass1), 335, 15, pass1);
-    DrawText(centred(pass2), 350, 15, pass2);
+    for (size_t k = 0; k < ImprintLines.size(); ++k) {
+        const platform::PString& line = ImprintLines[k];
+        DrawText(kImprintPlaces[k].x != 0 ? kImprintPlaces[k].x : centred(line),
+                 kImprintPlaces[k].y, 15, line);
+    }
 
     // The handler is registered whether a mouse answered or not.
     MousePresent = ResetMouse() ? 1 : 0;
@@ -185,44 +186,67 @@ void ShutDown() {
 
 void ShowClosingText() {
     // Every line that is not empty is 72 characters: its indent, its text, blanks to the end.
-    auto line = [](size_t indent, std::string_view utf8) {
-        std::string s(indent, ' ');
-        s += platform::cp437::text(utf8);
+    for (const platform::PString& line : ClosingLines) {
+        if (line.empty()) {
+            console::writeLn();
+            continue;
+        }
+        std::string s = line.str();
         if (s.size() < 72) s.resize(72, ' ');
         console::writeLn(s);
+    }
+}
+
+// The imprint of this edition: the responsible editor and the editorial address, all made up.
+std::array<platform::PString, 10> BuiltinImprint() {
+    return {P("Quelltakt - Ein Forum für Programmierer"),
+            platform::PString(std::string(51, '\xC4')),
+            P("Ausgabe 6 - Februar '96"),
+            P("Verantwortlich:"),
+            P("Henrike Wassermann"),
+            P("Kalkbrennerweg 7"),
+            P("29471 Quellbrück"),
+            platform::PString(std::string(52, '\xC4')),
+            P("Quelltakt kann, darf und soll"),
+            P("möglichst weitergegeben werden!")};
+}
+
+// The closing text of this edition, with its contact: a person and a place made up.
+std::array<platform::PString, 23> BuiltinClosingText() {
+    return {
+        indented(32, "╔" + repeat("═", 12) + "╗"),
+        indented(32, "║ -= NK96 =- ║"),
+        indented(6, "┌" + repeat("─", 15) + repeat("═", 10) + "╩" + repeat("═", 3) +
+                        repeat("■", 5) + repeat("═", 4) + "╩" + repeat("═", 10) + repeat("─", 15) +
+                        "┐"),
+        indented(6, "└- - - ∙ ∙" + repeat(" ", 10) + "Quelltakt 96 - Februar 96" + repeat(" ", 11) +
+                        "∙ ∙ - - ─┘"),
+        platform::PString(),
+        indented(8, "Quelltakt  ist  DAS  Programmierermagazin, eine  Fundgrube für"),
+        indented(8, "jeden  Programmierfreak  oder  für  solche, die es  mal werden"),
+        indented(8, "wollen.  Assembler.  BASIC.  Pascal.  Theorien.  Tips. Tricks."),
+        indented(8, "Grafix. Doch: Themen nicht nur übers Programmieren."),
+        platform::PString(),
+        indented(22, "Und das beste: K-O-S-T-E-N-L-O-S!"),
+        platform::PString(),
+        indented(8, "Die  Addy für alle Schreibsüchtigen, Hilfesuchenden, sonstigen"),
+        indented(8, "Interessierten und natürlich auch für Programmierer:"),
+        platform::PString(),
+        indented(34, "Quelltakt"),
+        indented(31, "c/o Jannik Oltmanns"),
+        indented(27, "Am Mühlengraben 23"),
+        indented(27, "26835 Fehnhusen"),
+        indented(20, "Email:  qt96@fehnnet.example.org"),
+        indented(6, "┌- - - ∙ ∙" + repeat(" ", 46) + "∙ ∙ - - ─┐"),
+        indented(6, "└" + repeat("─", 15) + repeat("═", 14) + repeat("■", 5) + repeat("═", 14) +
+                        repeat("─", 16) + "┘"),
+        // The freeware line with this edition's copyright notice.
+        indented(3, "Quelltakt ist FREEWARE. (c) 1996 Redaktion Quelltakt und die Autoren."),
     };
-    auto repeat = [](std::string_view utf8, size_t n) {
-        std::string s;
-        for (size_t i = 0; i < n; ++i) s += utf8;
-        return s;
-    };
-    line(32, "╔" + repeat("═", 12) + "╗");
-    line(32, "║ -= NK96 =- ║");
-    line(6, "┌" + repeat("─", 15) + repeat("═", 10) + "╩" + repeat("═", 3) + repeat("■", 5) +
-                repeat("═", 4) + "╩" + repeat("═", 10) + repeat("─", 15) + "┐");
-    line(6, "└- - - ∙ ∙" + repeat(" ", 10) + "Quelltakt 96 - Februar 96" + repeat(" ", 11) +
-                "∙ ∙ - - ─┘");
-    console::writeLn();
-    line(8, "Quelltakt  ist  DAS  Programmierermagazin, eine  Fundgrube für");
-    line(8, "jeden  Programmierfreak  oder  für  solche, die es  mal werden");
-    line(8, "wollen.  Assembler.  BASIC.  Pascal.  Theorien.  Tips. Tricks.");
-    line(8, "Grafix. Doch: Themen nicht nur übers Programmieren.");
-    console::writeLn();
-    line(22, "Und das beste: K-O-S-T-E-N-L-O-S!");
-    console::writeLn();
-    line(8, "Die  Addy für alle Schreibsüchtigen, Hilfesuchenden, sonstigen");
-    line(8, "Interessierten und natürlich auch für Programmierer:");
-    console::writeLn();
-    line(34, "Quelltakt");
-    line(31, std::string("c/o ") + std::string(kContactPerson));
-    line(27, kContactStreet);
-    line(27, kContactTown);
-    line(20, std::string("Email:  ") + std::string(kContactMail));
-    line(6, "┌- - - ∙ ∙" + repeat(" ", 46) + "∙ ∙ - - ─┐");
-    line(6, "└" + repeat("─", 15) + repeat("═", 14) + repeat("■", 5) + repeat("═", 14) +
-                repeat("─", 16) + "┘");
-    // The freeware line with this edition's copyright notice.
-    line(3, "Quelltakt ist FREEWARE. (c) 1996 Redaktion Quelltakt und die Autoren.");
+}
+
+platform::PString BuiltinRootTitle() {
+    return platform::PString("Quelltakt 96 - Februar 1996");
 }
 
 }  // namespace nk96::shell

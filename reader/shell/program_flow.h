@@ -8,9 +8,6 @@
 
 namespace nk96::shell {
 
-// The root menu's title, also the panel title of panel 1.
-inline const platform::PString RootTitle{"Quelltakt 96 - Februar 1996"};
-
 // StartUp, the root menu, ShutDown, exit code 0.
 void Main();
 // Everything up to the main screen with the root menu in panel 1.

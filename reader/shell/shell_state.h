@@ -1,5 +1,6 @@
 // The reader shell's global state: the switches the start-up sets, the sound setup's results,
-// the two edge patches of the main-screen picture and the picture loader's static buffers.
+// the two edge patches of the main-screen picture, the picture loader's static buffers and the
+// issue's own texts.
 // One plain struct, reset by tests so that every run starts clean.
 #pragma once
 
@@ -26,6 +27,13 @@ struct PictureLoader {
     uint8_t PendingCount = 0;  // a count byte that ended the previous chunk, or 0
 };
 
+// The texts of an issue without an identity file of its own: the root title, the imprint box's
+// ten lines from top to bottom, the closing text's 23 lines (indent and text, not yet written
+// out to 72 columns); code page 437.
+platform::PString BuiltinRootTitle();
+std::array<platform::PString, 10> BuiltinImprint();
+std::array<platform::PString, 23> BuiltinClosingText();
+
 struct ShellState {
     // Set to 1 by the start-up; the article viewer toggles them.
     uint8_t SmoothScroll = 0;
@@ -38,9 +46,13 @@ struct ShellState {
     uint8_t FastWindow = 0;
     platform::PString MusicName{"data\\gedudel"};
     PictureLoader Picture{};
+    // The issue's own texts from its identity file, else the built-in ones.
+    platform::PString RootTitle = BuiltinRootTitle();
+    std::array<platform::PString, 10> ImprintLines = BuiltinImprint();
+    std::array<platform::PString, 23> ClosingLines = BuiltinClosingText();
 };
 
-// The one instance; constant-initialised, so the named references below are valid at any time.
+// The one instance; the named references below bind to its fields, valid at any time.
 inline ShellState g_shell;
 inline ShellState& shellState() {
     return g_shell;
@@ -55,5 +67,8 @@ inline std::array<EdgePatch, 2>& EdgePatches = g_shell.EdgePatches;
 inline uint8_t& MusicOff = g_shell.MusicOff;
 inline uint8_t& FastWindow = g_shell.FastWindow;
 inline platform::PString& MusicName = g_shell.MusicName;
+inline platform::PString& RootTitle = g_shell.RootTitle;
+inline std::array<platform::PString, 10>& ImprintLines = g_shell.ImprintLines;
+inline std::array<platform::PString, 23>& ClosingLines = g_shell.ClosingLines;
 
 }  // namespace nk96::shell

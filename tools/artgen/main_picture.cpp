@@ -22,19 +22,23 @@ enum : uint8_t {
     kGrey = 7,     // frame bands
     kShade = 8,    // frame shadows
     kDeep = 9,     // free: background
-    kSteel = 10,   // free: background, emblems
-    kSky = 11,     // free: highlights
+    kCursor = 10,  // the mouse cursor, and nothing else: it must stand out on everything
+    kSteel = 11,   // free: background, emblems
     kSignal = 12,  // height indicator at its limit
     kCream = 13,   // article names on buttons, the title field of the window
     kYellow = 14,  // markup
     kWhite = 15,
 };
 
+// Colours 1 and 4 share the buttons' band (left and right half): an indigo blue and a rose red
+// that run into each other like one gradient. Colour 10 is the cursor's: a lime that no
+// surface under it has, far lighter than the night-blue panels and the black viewer column and
+// of another hue than the grey frames.
 std::vector<Rgb> mainPalette() {
     return {
-        vgaRgb(0, 0, 0),      vgaRgb(56, 92, 196),   vgaRgb(96, 200, 112), vgaRgb(72, 196, 212),
-        vgaRgb(212, 108, 72), vgaRgb(12, 16, 40),    vgaRgb(212, 148, 64), vgaRgb(184, 188, 200),
-        vgaRgb(92, 96, 116),  vgaRgb(24, 36, 80),    vgaRgb(40, 60, 124),  vgaRgb(112, 144, 216),
+        vgaRgb(0, 0, 0),      vgaRgb(88, 80, 208),   vgaRgb(96, 200, 112), vgaRgb(72, 196, 212),
+        vgaRgb(220, 96, 136), vgaRgb(12, 16, 40),    vgaRgb(212, 148, 64), vgaRgb(184, 188, 200),
+        vgaRgb(92, 96, 116),  vgaRgb(24, 36, 80),    vgaRgb(176, 252, 56), vgaRgb(40, 60, 124),
         vgaRgb(248, 96, 80),  vgaRgb(244, 228, 168), vgaRgb(252, 220, 84), vgaRgb(252, 252, 252),
     };
 }
@@ -70,7 +74,7 @@ void drawEmblem(Canvas16& c, const std::string& text, int size, int cx, int cy, 
             bool lit = m.at(x - 1, y - 1) < 0.5f || m.at(x - 2, y - 1) < 0.5f;
             bool dark = m.at(x + 1, y + 1) < 0.5f;
             c.set(sx, sy,
-                  lit    ? uint8_t{kSky}
+                  lit    ? uint8_t{kBlue}
                   : dark ? uint8_t{kNight}
                          : ditherPick(sx, sy, 0.35f, kDeep, kSteel));
         }
@@ -138,8 +142,8 @@ void drawFieldButton(Canvas16& c, int top, int bottom, int arrows, bool up, cons
         c.fill(cx - 8, py, cx + 7, py + 9, kWhite);  // paper
         for (int l = 0; l < 3; ++l) c.hline(cx - 6, cx + 3 - 2 * l, py + 2 + 3 * l, kShade);
         c.fill(cx - 14, py + 10, cx + 13, py + 21, kBlue);  // body
-        c.hline(cx - 14, cx + 13, py + 10, kSky);
-        c.vline(cx - 14, py + 10, py + 21, kSky);
+        c.hline(cx - 14, cx + 13, py + 10, kGrey);
+        c.vline(cx - 14, py + 10, py + 21, kGrey);
         c.hline(cx - 13, cx + 14, py + 22, kBlack);
         c.vline(cx + 14, py + 11, py + 22, kBlack);
         c.fill(cx - 10, py + 14, cx + 9, py + 15, kBlack);   // paper slot
@@ -195,6 +199,38 @@ void drawLowerWindow(Canvas16& c) {
     drawFieldButton(c, 726, 786, 0, false, "Druck", true);
 }
 
+// Under every button slot of the four panels a socket: the picture beneath it seen through
+// smoked glass, sunk in by a dark edge above and left and a light one below and right. The
+// reader's white outline and band sit in it as one button; an empty slot stays a quiet recess
+// that keeps the watermark visible.
+void drawSlot(Canvas16& c, int left, int top, int width, int height) {
+    int right = left + width, bottom = top + height;
+    auto darker = [](uint8_t v) -> uint8_t {
+        switch (v) {
+            case kBlue:
+                return kSteel;
+            case kSteel:
+                return kDeep;
+            case kDeep:
+                return kNight;
+            default:
+                return kBlack;
+        }
+    };
+    for (int y = top + 1; y < bottom; ++y)
+        for (int x = left + 1; x < right; ++x) c.set(x, y, darker(c.get(x, y)));
+    c.hline(left, right, top, kBlack);
+    c.vline(left, top, bottom, kBlack);
+    c.hline(left + 1, right, bottom, kSteel);
+    c.vline(right, top + 1, bottom, kSteel);
+}
+
+void drawSlots(Canvas16& c) {
+    for (int k = 0; k < 4; ++k) drawSlot(c, 17 + 154 * k, 35, 144, 24);
+    for (int x0 : {24, 239, 454})
+        for (int k = 0; k < 9; ++k) drawSlot(c, x0, 133 + 31 * k, 162, 22);
+}
+
 }  // namespace
 
 IndexedImage renderMainPicture() {
@@ -208,8 +244,9 @@ IndexedImage renderMainPicture() {
         std::string t = platform::cp437::text(label);
         int x = 536 - 4 * static_cast<int>(t.size());
         drawBiosText(c, x + 1, y + 1, t, kNight);
-        drawBiosText(c, x, y, t, kSky);
+        drawBiosText(c, x, y, t, kBlue);
     }
+    drawSlots(c);
     // A fine line between the top panel and the columns, and one below them.
     c.hline(0, 639, 93, kSteel);
     c.hline(0, 639, 94, kNight);

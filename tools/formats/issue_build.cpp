@@ -14,6 +14,7 @@
 #include "tools/formats/article_source.h"
 #include "tools/formats/file_io.h"
 #include "tools/formats/folder_update.h"
+#include "tools/formats/identity_file.h"
 #include "tools/formats/menu_source.h"
 #include "tools/formats/picture.h"
 #include "tools/formats/setup_file.h"
@@ -69,7 +70,7 @@ bool parseUnsigned(std::string_view s, unsigned max, unsigned& out) {
 
 // The files of a data folder that belong to an issue, under the names the reader opens (in any
 // letter case, as DOS finds them). One rule for what build replaces and what unpack reads.
-enum class DataKind { Menu, Setup, Article, Music, Title, Main, Driver };
+enum class DataKind { Menu, Setup, Article, Music, Title, Main, Driver, Identity };
 struct DataFile {
     DataKind kind;
     unsigned number = 0;  // of an article or a music module
@@ -82,6 +83,7 @@ std::optional<DataFile> dataFileOf(const std::string& fileName) {
     if (name == lower(kTitleName)) return DataFile{DataKind::Title};
     if (name == lower(kMainName)) return DataFile{DataKind::Main};
     if (name == lower(kDriverName)) return DataFile{DataKind::Driver};
+    if (name == lower(kIdentityName)) return DataFile{DataKind::Identity};
     // Numbered names count only in the form the reader writes the number in ("NK96_7.NKT", not
     // "NK96_007.NKT").
     unsigned n = 0;
@@ -159,11 +161,12 @@ std::vector<ManifestLine> parseManifest(const std::string& text, const std::stri
         m.value = std::string(trim(line.substr(eq + 1)));
         size_t space = key.find(' ');
         m.key = std::string(key.substr(0, space));
-        if (!kKeys.count(m.key))
+        if (!kKeys.count(m.key) && !isIdentityKey(m.key))
             fail(file, lineNo,
                  "unknown key '" + m.key +
                      "' (known: menu, setup, setup-file, title-picture, main-picture, driver, "
-                     "music N, article N)");
+                     "music N, article N, root-title, window-title, imprint, closing-text, "
+                     "identity-file)");
         bool numbered = m.key == "music" || m.key == "article";
         if (numbered) {
             std::string_view n = space == std::string_view::npos ? "" : trim(key.substr(space));
@@ -395,6 +398,19 @@ void buildMusic(const Manifest& manifest, const std::vector<fs::path>& assets,
                            std::to_string(setup.words[6] & 0xFF) + "' line gives it");
 }
 
+// The issue's own texts (root title, window title, imprint, closing text), when it gives them.
+void buildIdentity(const Manifest& manifest, const std::vector<fs::path>& assets, DataFiles& out,
+                   Warnings& warnings) {
+    std::vector<IdentityKey> keys;
+    for (const ManifestLine& m : manifest.lines)
+        if (isIdentityKey(m.key)) keys.push_back({m.key, m.value, m.line});
+    auto locateFile = [&](const std::string& name, const std::string& label) {
+        return locate(manifest.dir, name, assets, label);
+    };
+    if (auto identity = buildIdentityFile(keys, manifest.name, locateFile, warnings))
+        out[kIdentityName] = scrambled(*identity);
+}
+
 // Writes the data folder as a new version of `dest`: what `dest` holds besides issue files
 // (the reader's scratch file, say) stays; issue files of an earlier build that this one no
 // longer makes go.
@@ -601,6 +617,16 @@ void unpackMusic(DataFolder& data, SourceTree& out) {
     }
 }
 
+// The issue's own texts back as keys (and their text files), or as a plain file.
+void unpackIdentity(DataFolder& data, SourceTree& out, Warnings& warnings) {
+    std::optional<Bytes> plain = data.takeUnscrambled(kIdentityName);
+    if (!plain) return;
+    out.manifest += unpackIdentityFile(
+        *plain,
+        [&](const std::string& name, const std::string& text) { out.writeText(name, text); },
+        data.name() + "/" + kIdentityName, warnings);
+}
+
 }  // namespace
 
 void buildIssue(const fs::path& source, const fs::path& dest, const std::vector<fs::path>& assets,
@@ -613,6 +639,7 @@ void buildIssue(const fs::path& source, const fs::path& dest, const std::vector<
     buildPictures(manifest, assets, builtin, files, warnings);
     buildDriver(manifest, assets, files, warnings);
     buildMusic(manifest, assets, setup, files, warnings);
+    buildIdentity(manifest, assets, files, warnings);
     installDataFolder(files, dest, warnings);
 }
 
@@ -636,6 +663,7 @@ void unpackIssue(const fs::path& data, const fs::path& dest, bool force, Warning
     unpackPicture(in, kMainName, "main-picture", "hauptbild", true, out, warnings);
     unpackDriver(in, out, warnings);
     unpackMusic(in, out);
+    unpackIdentity(in, out, warnings);
     in.warnUnused(warnings);
     out.writeText(kIssueFile, out.manifest);
     folder.commit([](const std::string&) { return true; }, warnings);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -14,7 +15,9 @@
 #include <set>
 #include <utility>
 
+#include "platform/core/cp437.h"
 #include "platform/core/data_scramble.h"
+#include "platform/core/issue_identity.h"
 #include "testing/temp_dir.h"
 #include "tools/artgen/art_pictures.h"
 #include "tools/formats/issue_build.h"
@@ -186,6 +189,64 @@ TEST_F(SampleIssue, UnpackThenBuildGivesTheSameBytes) {
     // Refuses to write into sources that are there already.
     runTool("unpack " + data().string() + " " + src.string(), status);
     EXPECT_EQ(status, 1);
+}
+
+// Colour 10 is the mouse cursor's: the picture leaves it to the cursor, and its palette value
+// stands out on the surfaces the cursor crosses (contrast ratios as for text on a screen).
+TEST_F(SampleIssue, TheCursorColourStandsOutOnEverySurface) {
+    IndexedImage main = decodePcx16(plain(data() / "main96.nkg"), "main");
+    for (int y = 0; y < main.height; ++y)
+        for (int x = 0; x < main.width; ++x) ASSERT_NE(main.at(x, y), 10) << x << "," << y;
+    auto luminance = [&](int colour) {
+        double sum = 0;
+        const double weights[3] = {0.2126, 0.7152, 0.0722};
+        const Rgb& c = main.palette[static_cast<size_t>(colour)];
+        const uint8_t channels[3] = {c.r, c.g, c.b};
+        for (int k = 0; k < 3; ++k) {
+            double v = channels[k] / 255.0;
+            v = v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+            sum += weights[k] * v;
+        }
+        return sum;
+    };
+    auto contrast = [&](int a, int b) {
+        double la = luminance(a), lb = luminance(b);
+        return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+    };
+    // Panel backgrounds and sockets, black, the button band's left half, frame shadows.
+    for (int surface : {0, 1, 5, 8, 9, 11}) EXPECT_GE(contrast(10, surface), 4.5) << surface;
+    EXPECT_GE(contrast(10, 4), 2.5);  // the band's right half
+    EXPECT_GE(contrast(10, 7), 1.5);  // the grey frames, where the hue tells them apart
+}
+
+// The imprint box, the closing text and the Impressum article name one editorial office.
+TEST_F(SampleIssue, ImprintClosingTextAndImpressumNameOneOffice) {
+    platform::identity::IssueIdentity id;
+    ASSERT_EQ(platform::identity::parse(plain(data() / "ident96.nkt"), id), "");
+    ASSERT_TRUE(id.imprint && id.closingText && id.rootTitle && id.windowTitle);
+    std::string article;
+    {
+        Bytes b = readAll(sampleSources() / "artikel" / "impressum.txt");
+        article = platform::cp437::text(std::string(b.begin(), b.end()));
+    }
+    auto trimmed = [](std::string s) {
+        s.erase(0, s.find_first_not_of(' '));
+        s.erase(s.find_last_not_of(' ') + 1);
+        return s;
+    };
+    // Editor, street and town of the imprint (lines 5..7), the contact of the closing text
+    // (lines 17..19, "c/o" and the same three), and both in the article.
+    const auto& imprint = *id.imprint;
+    const auto& closing = *id.closingText;
+    EXPECT_EQ(trimmed(closing[16]), "c/o " + imprint[4]);
+    EXPECT_EQ(trimmed(closing[17]), imprint[5]);
+    EXPECT_EQ(trimmed(closing[18]), imprint[6]);
+    for (size_t k = 4; k <= 6; ++k)
+        EXPECT_NE(article.find(imprint[k]), std::string::npos)
+            << platform::cp437::toUtf8(imprint[k]) << " is not in the Impressum";
+    EXPECT_NE(article.find("c/o " + imprint[4]), std::string::npos);
+    std::string mail = trimmed(closing[19]).substr(std::string("Email:  ").size());
+    EXPECT_NE(article.find(mail), std::string::npos) << mail;
 }
 
 // The pictures drawn as PNG files by nk96-artgen and named in issue.txt, found with --assets,

@@ -1,24 +1,21 @@
 #include "examples/Norlekt1/norlekt1.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
-#include "examples/testing/headless_screen.h"
 #include "host/terminal/terminal_host.h"
+#include "testing/headless.h"
 
 namespace {
 
 using host::terminal::runThroughPipe;
 
-using examples::testing::headlessScreen;
-
 TEST(Norlekt1, GreetsTheWorldAndDropsWhatIsTypedAtTheWait) {
-    auto rows = headlessScreen(norlekt1::kProgramm, "type \"xyz\"\nkey Enter\n");
+    auto run = qt_test::runForScreen(norlekt1::kProgramm, "type \"xyz\"\nkey Enter\n");
+    EXPECT_EQ(run.result.status, 0) << run.result.err;
+    const auto& rows = run.screen;
     EXPECT_EQ(rows[0], "Hallo Welt!");
     EXPECT_EQ(rows[1], "xyz");  // echoed, then dropped
     EXPECT_EQ(rows[2], "");

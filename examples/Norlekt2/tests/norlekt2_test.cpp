@@ -1,25 +1,22 @@
 #include "examples/Norlekt2/norlekt2.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
-#include "examples/testing/headless_screen.h"
 #include "host/terminal/terminal_host.h"
+#include "testing/headless.h"
 
 namespace {
 
 using host::terminal::runThroughPipe;
 
-using examples::testing::headlessScreen;
-
 TEST(Norlekt2, GreetsTheUserByName) {
-    auto rows = headlessScreen(norlekt2::kProgramm,
-                               "type \"weg\"\nkey Enter\ntype \"Jürgen\"\nkey Enter\nkey Enter\n");
+    auto run = qt_test::runForScreen(
+        norlekt2::kProgramm, "type \"weg\"\nkey Enter\ntype \"Jürgen\"\nkey Enter\nkey Enter\n");
+    EXPECT_EQ(run.result.status, 0) << run.result.err;
+    const auto& rows = run.screen;
     EXPECT_EQ(rows[0], "Hallo Welt!");
     EXPECT_EQ(rows[1], "weg");
     EXPECT_EQ(rows[2], "Wie heißt Du? Jürgen");

@@ -1,32 +1,32 @@
 #include "examples/Norlekt3/norlekt3.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
-#include "examples/testing/headless_screen.h"
 #include "host/terminal/terminal_host.h"
+#include "testing/headless.h"
 
 namespace {
 
 using host::terminal::runThroughPipe;
 
-using examples::testing::headlessScreen;
-
 TEST(Norlekt3, TheScreenWithANameAndWithout) {
-    auto rows =
-        headlessScreen(norlekt3::kProgramm, "key Enter\ntype \"Max\"\nkey Enter\nkey Enter\n");
+    auto run = qt_test::runForScreen(norlekt3::kProgramm,
+                                     "key Enter\ntype \"Max\"\nkey Enter\nkey Enter\n");
+    EXPECT_EQ(run.result.status, 0) << run.result.err;
+    auto rows = run.screen;
     EXPECT_EQ(rows[0], "Hallo Welt!");
     EXPECT_EQ(rows[1], "");  // the Enter that answered the first wait
     EXPECT_EQ(rows[2], "Wie heißt Du? Max");
     EXPECT_EQ(rows[3], "Hallo Max");
     EXPECT_EQ(rows[4], "");
 
-    rows = headlessScreen(norlekt3::kProgramm, "key Enter\nkey Enter\ntype \"ok\"\nkey Enter\n");
+    run = qt_test::runForScreen(norlekt3::kProgramm,
+                                "key Enter\nkey Enter\ntype \"ok\"\nkey Enter\n");
+    EXPECT_EQ(run.result.status, 0) << run.result.err;
+    rows = run.screen;
     EXPECT_EQ(rows[2], "Wie heißt Du?");
     EXPECT_EQ(rows[3], "Einen Applaus für unseren Scherzbold...!");
     EXPECT_EQ(rows[4], "ok");  // typed at the last wait: echoed, then dropped

@@ -4,6 +4,7 @@
 
 #include "host/terminal/terminal_host.h"
 #include "platform/console/tests/basic_bench.h"
+#include "platform/vga/vga_adapter.h"
 
 namespace {
 
@@ -21,8 +22,9 @@ TEST(Arith, PrintsExactlyFiveLinesAndReadsNothing) {
 TEST(Arith, LineEndsOnRowTwentyFourScrollTheViewAndLeaveRowTwentyFive) {
     basic::testing::Bench b;
     std::string marker(80, '#');
-    for (int c = 0; c < 80; ++c) b.adapter->text()[static_cast<size_t>((24 * 80 + c) * 2)] = '#';
-    b.adapter->setCursor(21, 0);  // row 22
+    for (int c = 0; c < 80; ++c)
+        vga::adapter().text()[static_cast<size_t>((24 * 80 + c) * 2)] = '#';
+    vga::adapter().setCursor(21, 0);  // row 22
     basic::print("alt");
     arith::Hauptprogramm();
     EXPECT_EQ(b.text(19), "alt2 mal 2 ergibt: 4");

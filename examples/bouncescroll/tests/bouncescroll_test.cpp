@@ -2,18 +2,18 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
+#include <string>
+#include <vector>
 
-#include "examples/testing/headless_run.h"
 #include "platform/console/basic_runtime.h"
 #include "platform/console/tests/basic_bench.h"
 #include "platform/core/cp437.h"
 #include "platform/input/keyboard.h"
+#include "testing/headless.h"
+#include "testing/snapshot_files.h"
+#include "testing/temp_dir.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 std::string lauftext() {
     return std::string(20, ' ') + platform::cp437::text(bouncescroll::kNachricht) +
@@ -72,13 +72,15 @@ TEST(Bouncescroll, EachStepLastsAtLeastItsCountsOfTheDelayLoop) {
     EXPECT_LE(b.now() - start, counts * bouncescroll::kZaehlDauer);
 }
 
-struct BouncescrollRun : examples::testing::HeadlessRun {
+struct BouncescrollRun : ::testing::Test {
+    qt_test::TempDir dir{"bouncescroll"};
+    platform::RunResult run(const std::string& script, const platform::ProgramInfo& info) {
+        return qt_test::runHeadless(info, script, dir.path);
+    }
+    // Row r (1..25) of a text snapshot as code page 437 bytes.
     std::string row(const std::string& shot, int r) {
-        std::ifstream f(dir / (shot + ".txt"), std::ios::binary);
-        std::string line;
-        for (int i = 0; i < r && std::getline(f, line); ++i) {
-        }
-        return platform::cp437::text(line);
+        std::vector<std::string> rows = qt_test::readTextRows(dir / (shot + ".txt"));
+        return static_cast<size_t>(r) <= rows.size() ? platform::cp437::text(rows[r - 1]) : "";
     }
 };
 
@@ -104,7 +106,7 @@ platform::Micros g_end = 0;
 constexpr platform::Micros kStep61 = 1600 * 60 * 61 / 2;
 void mainWithKeyInStep60() {
     g_keySent = false;
-    platform::machine().addServiceHook([] {
+    platform::runtime().addServiceHook([] {
         if (!g_keySent && platform::runtime().now() >= kStep61 - 50000) {
             keyboard::buffer().push(keyboard::forChar(' '));
             g_keySent = true;

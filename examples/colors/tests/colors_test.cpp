@@ -6,6 +6,7 @@
 
 #include "platform/console/console.h"
 #include "platform/console/tests/basic_bench.h"
+#include "platform/vga/vga_adapter.h"
 
 namespace {
 
@@ -34,8 +35,9 @@ TEST(Colors, EveryWrittenCellTakesTheColoursInForceAndLineEndsColourNothing) {
 
 TEST(Colors, RowsScrolledInTakeTheColoursInForceAndRowTwentyFiveStays) {
     basic::testing::Bench b;
-    for (int c = 0; c < 80; ++c) b.adapter->text()[static_cast<size_t>((24 * 80 + c) * 2)] = '#';
-    b.adapter->setCursor(23, 0);  // row 24
+    for (int c = 0; c < 80; ++c)
+        vga::adapter().text()[static_cast<size_t>((24 * 80 + c) * 2)] = '#';
+    vga::adapter().setCursor(23, 0);  // row 24
     colors::Hauptprogramm();
     expectRow(b, 21, kLine1, 0x04, 0x07);
     // The new bottom row takes the colours in force at the line end: red on black after the

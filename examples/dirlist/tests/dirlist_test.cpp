@@ -4,12 +4,17 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
+#include <string>
+#include <vector>
 
 #include "platform/console/tests/basic_bench.h"
 #include "platform/core/cp437.h"
 #include "platform/dos/dos_basic_files.h"
 #include "platform/dos/dos_system.h"
+#include "testing/files.h"
+#include "testing/headless.h"
+#include "testing/snapshot_files.h"
+#include "testing/temp_dir.h"
 
 namespace {
 
@@ -18,17 +23,14 @@ using basic::testing::Bench;
 using basic::testing::errorOf;
 
 struct Dirlist : ::testing::Test {
-    fs::path dir = basic::testing::scratchFolder();
+    qt_test::TempDir dir{"dirlist"};
     fs::path drive = dir / "drive";
     void SetUp() override {
-        fs::remove_all(dir);
-        fs::create_directories(drive / "DOS");
-        std::ofstream(drive / "DOS" / "EDIT.EXE") << std::string(413, 'x');
-        std::ofstream(drive / "DOS" / "APPEND.EXE") << std::string(10774, 'x');
-        std::ofstream(drive / "DOS" / "README.TXT") << "hi";
-        std::ofstream(drive / "DOSKEY.EXE") << "x";
+        qt_test::writeText(drive / "DOS" / "EDIT.EXE", std::string(413, 'x'));
+        qt_test::writeText(drive / "DOS" / "APPEND.EXE", std::string(10774, 'x'));
+        qt_test::writeText(drive / "DOS" / "README.TXT", "hi");
+        qt_test::writeText(drive / "DOSKEY.EXE", "x");
     }
-    void TearDown() override { fs::remove_all(dir); }
 
     // Runs the whole program headless with the three entries typed.
     platform::RunResult run(const std::vector<std::string>& entries,
@@ -40,23 +42,18 @@ struct Dirlist : ::testing::Test {
                 quoted += (c == '"' || c == '\\') ? std::string("\\") + c : std::string(1, c);
             script += "type \"" + quoted + "\"\nkey Enter\n";
         }
-        std::ofstream(dir / "s.txt") << script;
-        return platform::runProgramForTest({"--headless", "--snapshots", dir.string(), "--drive-c",
-                                            drive.string(), "--script", (dir / "s.txt").string()},
-                                           info);
+        qt_test::writeText(dir / "s.txt", script);
+        return qt_test::runProgram({"--headless", "--snapshots", dir.path.string(), "--drive-c",
+                                    drive.string(), "--script", (dir / "s.txt").string()},
+                                   info);
     }
+    // The rows of the exit screen without their trailing blanks.
     std::vector<std::string> screen() {
-        std::ifstream f(dir / "exit.txt", std::ios::binary);
-        std::vector<std::string> rows;
-        for (std::string line; std::getline(f, line);) {
-            line.erase(line.find_last_not_of(' ') + 1);
-            rows.push_back(line);
-        }
+        std::vector<std::string> rows = qt_test::readTextRows(dir / "exit.txt");
+        for (std::string& line : rows) line.erase(line.find_last_not_of(' ') + 1);
         return rows;
     }
-    void writeListing(const std::string& text) {
-        std::ofstream(drive / "DIR.TXT", std::ios::binary) << text;
-    }
+    void writeListing(const std::string& text) { qt_test::writeText(drive / "DIR.TXT", text); }
 };
 
 TEST_F(Dirlist, CommandTextsAreBuiltFromTheEntriesAsTyped) {

@@ -1,18 +1,18 @@
 #include "examples/permutation/permutation.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <string>
+#include <vector>
 
 #include "host/terminal/terminal_host.h"
+#include "testing/headless.h"
+#include "testing/snapshot_files.h"
+#include "testing/temp_dir.h"
+#include "testing/test_pc.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 const std::string kPrompt = "Ausgangskombination  ->";
 
@@ -22,21 +22,13 @@ std::string fields(std::initializer_list<const char*> arrangements) {
     return s;
 }
 
-// A headless run with `script`; the screen the program leaves, 25 rows of 80 characters.
-std::vector<std::string> headlessScreen(const std::string& script, int* status = nullptr) {
-    fs::path dir = fs::temp_directory_path() / ("permutation-test-" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    std::ofstream(dir / "input.txt") << script;
-    auto r = platform::runProgramForTest({"--headless", "--script", (dir / "input.txt").string(),
-                                          "--snapshots", dir.string(), "--drive-c", dir.string()},
-                                         permutation::kProgramm);
-    if (status) *status = r.status;
+// A headless run with `script`; the screen the program leaves, 25 rows of 80 characters with
+// their trailing blanks.
+std::vector<std::string> headlessScreen(const std::string& script) {
+    qt_test::TempDir dir("permutation");
+    auto r = qt_test::runHeadless(permutation::kProgramm, script, dir.path);
     EXPECT_EQ(r.status, 0) << r.err;
-    std::ifstream f(dir / "exit.txt");
-    std::vector<std::string> rows;
-    for (std::string line; std::getline(f, line);) rows.push_back(line);
-    fs::remove_all(dir);
+    std::vector<std::string> rows = qt_test::readTextRows(dir / "exit.txt");
     EXPECT_EQ(rows.size(), 25u);
     rows.resize(25);
     return rows;
@@ -122,6 +114,7 @@ TEST(Permutation, TenCharactersAreAcceptedAndGiveTenFactorialFields) {
 }
 
 TEST(Permutation, AnIndexOutsideTheTablesIsARangeError) {
+    qt_test::TestPc pc;
     permutation::ruecksetzen();
     EXPECT_NO_THROW(permutation::Zeichen(10));
     try {

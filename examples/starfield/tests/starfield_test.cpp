@@ -2,30 +2,33 @@
 
 #include <gtest/gtest.h>
 
-#include "examples/testing/headless_run.h"
-#include "platform/console/tests/basic_bench.h"
-
+#include <array>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <string>
+#include <vector>
 
 #include "platform/console/basic_runtime.h"
 #include "platform/input/keyboard.h"
 #include "platform/vga/vga_adapter.h"
+#include "testing/files.h"
+#include "testing/headless.h"
+#include "testing/planar.h"
+#include "testing/temp_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 int colourAt(int x, int y) {
-    int c = 0;
-    for (int k = 0; k < 4; ++k)
-        if (vga::adapter().plane(k)[static_cast<size_t>(y * 80 + x / 8)] & (0x80 >> (x % 8)))
-            c |= 1 << k;
-    return c;
+    return qt_test::pixel(vga::adapter(), x, y);
 }
 
-struct StarfieldRun : examples::testing::HeadlessRun {};
+struct StarfieldRun : ::testing::Test {
+    qt_test::TempDir dir{"starfield"};
+    platform::RunResult run(const std::string& script, const platform::ProgramInfo& info) {
+        return qt_test::runHeadless(info, script, dir.path);
+    }
+};
 
 // Checked inside the program run (the machine owns the adapter); failures are collected.
 std::vector<std::string> g_failures;
@@ -99,12 +102,9 @@ TEST_F(StarfieldRun, AKeyRestoresTheTextModeAfterTheFrame) {
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
     EXPECT_TRUE(fs::exists(dir / "running.vga"));
-    std::ifstream f(dir / "exit.txt");
-    std::stringstream ss;
-    ss << f.rdbuf();
     std::string blank;
     for (int i = 0; i < 25; ++i) blank += std::string(80, ' ') + "\n";
-    EXPECT_EQ(ss.str(), blank);  // the mode set cleared the screen
+    EXPECT_EQ(qt_test::readText(dir / "exit.txt"), blank);  // the mode set cleared the screen
 }
 
 // A key pressed in the middle of a frame ends the program after the frame: every star has
@@ -112,7 +112,7 @@ TEST_F(StarfieldRun, AKeyRestoresTheTextModeAfterTheFrame) {
 bool g_keySent = false;
 void mainWithKeyMidFrame() {
     g_keySent = false;
-    platform::machine().addServiceHook([] {
+    platform::runtime().addServiceHook([] {
         if (!g_keySent && platform::runtime().now() >= 100'000 &&
             starfield::zustand().X[15] != starfield::zustand().X[16] * 15 / 16) {
             keyboard::buffer().push(keyboard::forChar('x'));

@@ -2,16 +2,16 @@
 
 #include <gtest/gtest.h>
 
-#include "examples/testing/headless_run.h"
-#include "platform/console/tests/basic_bench.h"
-
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <string>
+#include <vector>
 
 #include "platform/console/basic_runtime.h"
 #include "platform/core/cp437.h"
 #include "platform/vga/vga_adapter.h"
+#include "testing/headless.h"
+#include "testing/snapshot_files.h"
+#include "testing/temp_dir.h"
 
 namespace {
 
@@ -24,9 +24,8 @@ std::string lauftext() {
 
 // The 25 rows of a text snapshot, as code page 437 bytes.
 std::vector<std::string> snapshotRows(const fs::path& file) {
-    std::ifstream f(file, std::ios::binary);
-    std::vector<std::string> rows;
-    for (std::string line; std::getline(f, line);) rows.push_back(platform::cp437::text(line));
+    std::vector<std::string> rows = qt_test::readTextRows(file);
+    for (std::string& row : rows) row = platform::cp437::text(row);
     return rows;
 }
 
@@ -41,7 +40,12 @@ std::vector<std::string> screenAt(int p) {
     return rows;
 }
 
-struct TickscrollRun : examples::testing::HeadlessRun {};
+struct TickscrollRun : ::testing::Test {
+    qt_test::TempDir dir{"tickscroll"};
+    platform::RunResult run(const std::string& script, const platform::ProgramInfo& info) {
+        return qt_test::runHeadless(info, script, dir.path);
+    }
+};
 
 TEST(Tickscroll, ScrollTextIsTwoHundredCharacters) {
     EXPECT_EQ(platform::cp437::text(tickscroll::kNachricht).size(), 160u);
@@ -93,10 +97,12 @@ TEST_F(TickscrollRun, SnapshotsAtChosenTimesShowTheBandOfTheWindowPosition) {
 // Wherever a key comes, the handler has drawn all twelve rows when the program ends: the exit
 // screen is the band of one window position, and the cursor stands below it.
 int g_endRow = 0, g_endCol = 0;
+bool g_timerOnAtEnd = true;
 void mainNotingTheCursor() {
     tickscroll::Hauptprogramm();
     g_endRow = vga::adapter().cursorRow() + 1;
     g_endCol = vga::adapter().cursorCol() + 1;
+    g_timerOnAtEnd = basic::state().timer.on;
 }
 
 TEST_F(TickscrollRun, AKeyEndsTheProgramWithTheHandlersRowsComplete) {
@@ -113,7 +119,7 @@ TEST_F(TickscrollRun, AKeyEndsTheProgramWithTheHandlersRowsComplete) {
         EXPECT_EQ(snapshotRows(dir / "exit.txt"), screenAt(c.position)) << c.ms;
         EXPECT_EQ(g_endRow, 18);  // the cursor stays where the last write left it
         EXPECT_EQ(g_endCol, 1);
-        EXPECT_FALSE(basic::state().timer.on);  // the event is removed at the end
+        EXPECT_FALSE(g_timerOnAtEnd);  // the event is removed at the end
     }
 }
 

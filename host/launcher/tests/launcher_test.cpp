@@ -37,8 +37,8 @@ TEST(Launcher, NoWindowEndsWithStatusOneAndHeadlessStillRuns) {
     EXPECT_NE(err.find("no window can be opened"), std::string::npos) << err;
     EXPECT_NE(err.find("--headless"), std::string::npos) << err;
 
-    status = launch({"windowed", "--headless", "--drive-c", d.path.string(), "--snapshots",
-                     d.path.string()});
+    status = launch(
+        {"windowed", "--headless", "--drive-c", d.path.string(), "--snapshots", d.path.string()});
     EXPECT_EQ(status, 0);
     EXPECT_TRUE(g_ran);
     unsetenv("SDL_VIDEODRIVER");

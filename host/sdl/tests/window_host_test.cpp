@@ -397,4 +397,23 @@ TEST_F(WindowHostTest, CtrlCSwitchesThePcOffWithTheSignalsStatus) {
     EXPECT_EQ(r.status, 128 + SIGINT) << r.err;
 }
 
+// The titles the window had before and after the program named it.
+std::string g_titleBefore, g_titleAfter;
+
+void titlingProgram() {
+    WindowHost* w = g_window;
+    if (!w) platform::exitProgram(99);
+    g_titleBefore = SDL_GetWindowTitle(w->window());
+    platform::setWindowTitle("Bitwerk 3 - M\x84rz 1997");  // code page 437: 0x84 is ä
+    g_titleAfter = SDL_GetWindowTitle(w->window());
+}
+
+TEST_F(WindowHostTest, TheProgramGivesTheWindowItsTitle) {
+    auto r =
+        runInWindow({"--window", "--mute"}, platform::ProgramInfo{"sdl-test", &titlingProgram});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(g_titleBefore, "Quelltakt 96");
+    EXPECT_EQ(g_titleAfter, "Bitwerk 3 - März 1997");
+}
+
 }  // namespace

@@ -1,5 +1,5 @@
-// Test bench for programs on the BASIC run time, the PC on a clock of its own: a text screen, a
-// keyboard with keys typed ahead, a manual clock, optionally a drive folder. Everything the
+// Test bench for programs on the BASIC run time without a whole program run: a PC on a manual
+// clock, its text screen, keys typed ahead, optionally a drive folder. Everything the
 // program writes is also kept as the byte stream a pipe would get, so trailing blanks show.
 #pragma once
 
@@ -8,7 +8,6 @@
 
 #include <deque>
 #include <filesystem>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,9 +22,11 @@
 
 namespace basic::testing {
 
+// The bench is the PC's clock; the PC itself is switched on with it.
 class Bench : public platform::ManualRuntime {
   public:
     Bench() { powerOn({}); }
+    ~Bench() override { pc_.reset(); }
     Bench(const Bench&) = delete;
     Bench& operator=(const Bench&) = delete;
 
@@ -42,11 +43,13 @@ class Bench : public platform::ManualRuntime {
     }
     void consoleOutput(std::string_view bytes) override { out += bytes; }
 
-    // A drive C: on `folder` (created when missing): the PC starts again with it, so this is
-    // the first thing a test does.
+    // A drive C: on `folder` (created when missing). The PC is switched on again with it, so
+    // this comes before anything else.
     void useDrive(const std::filesystem::path& folder) {
         std::filesystem::create_directories(folder);
-        powerOn(folder);
+        platform::PcOptions o;
+        o.driveC = folder;
+        powerOn(o);
     }
 
     // Row r (1..25) as 80 code page 437 bytes, and the attribute of a cell.
@@ -65,22 +68,21 @@ class Bench : public platform::ManualRuntime {
     int cursorRow() const { return adapter->cursorRow() + 1; }
     int cursorCol() const { return adapter->cursorCol() + 1; }
 
+    // The PC's devices, as long as it is on.
     vga::Adapter* adapter = nullptr;
     keyboard::Buffer* keys = nullptr;
     std::deque<keyboard::Keystroke> typeAhead;
     std::string out;
 
   private:
-    uint8_t cell(int r, int c, int k) const {
-        return adapter->text()[static_cast<size_t>(((r - 1) * 80 + (c - 1)) * 2 + k)];
-    }
-    void powerOn(const std::filesystem::path& drive) {
+    void powerOn(const platform::PcOptions& options) {
         pc_.reset();
-        platform::PcOptions o;
-        o.driveC = drive;
-        pc_.emplace(*this, o);
+        pc_.emplace(*this, options);
         adapter = &pc_->adapter();
         keys = &pc_->keys();
+    }
+    uint8_t cell(int r, int c, int k) const {
+        return adapter->text()[static_cast<size_t>(((r - 1) * 80 + (c - 1)) * 2 + k)];
     }
     std::optional<platform::Pc> pc_;
 };

@@ -173,6 +173,17 @@ TEST(Machine, RunErrorOnABlackGraphicsScreenIsReportedOnTheTextScreenAndStderr) 
     EXPECT_EQ(d.read("exit.attr").substr(0, 2), "07");  // grey on black: readable
 }
 
+TEST(Machine, AProgramThatTakesNoFolderRefusesOne) {
+    TempDir d;
+    static bool ran;
+    ran = false;
+    auto r = qt_test::runProgram({"--headless", "--drive-c", d.path.string(), "somewhere"},
+                                 ProgramInfo{"test", [] { ran = true; }});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("unknown option 'somewhere'"), std::string::npos) << r.err;
+    EXPECT_FALSE(ran);
+}
+
 // Files the run will write are checked before the program starts: a clear message, status 1,
 // and the program never runs.
 TEST(Machine, OutputFilesThatCannotBeWrittenStopTheRunBeforeItStarts) {

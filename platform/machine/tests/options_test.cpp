@@ -19,13 +19,26 @@ TEST(Options, ValuesInBothFormsAndFlags) {
 }
 
 TEST(Options, UnknownOrIncompleteOptionsEndWithAHintAndStatusOne) {
-    for (auto args : std::vector<std::vector<std::string>>{
-             {"--bogus"}, {"--script"}, {"--scale", "0"}, {"--headless", "--window"}, {"file"}}) {
+    for (auto args : std::vector<std::vector<std::string>>{{"--bogus"},
+                                                           {"--script"},
+                                                           {"--scale", "0"},
+                                                           {"--headless", "--window"},
+                                                           {"folder", "another"}}) {
         auto p = parseOptions(args, "nk96");
         ASSERT_TRUE(p.exitStatus);
         EXPECT_EQ(*p.exitStatus, 1);
         EXPECT_NE(p.message.find("nk96 --help"), std::string::npos) << p.message;
     }
+}
+
+// One folder may be named without an option; the launcher refuses it for programs that take
+// none.
+TEST(Options, AFolderWithoutAnOption) {
+    auto p = parseOptions({"--headless", "issue"}, "nk96");
+    ASSERT_FALSE(p.exitStatus);
+    EXPECT_EQ(p.options.folder, "issue");
+    EXPECT_FALSE(p.options.driveCGiven);
+    EXPECT_TRUE(parseOptions({"--drive-c", "x"}, "nk96").options.driveCGiven);
 }
 
 TEST(Options, HelpAndVersionEndWithStatusZero) {

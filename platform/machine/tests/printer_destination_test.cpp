@@ -170,7 +170,8 @@ TEST(PrinterDestination, AWatchedRunPrintsIntoTheDocumentsFolder) {
     Options o;
     o.driveC = tmp.path.string();
     {
-        Machine m(o, host, err, "test");
+        Machine m(o, host);
+        m.setErrorStream(err, "test");
         printOnLpt1("       Zeile\r\n");
     }
     fs::path folder = tmp / "Documents" / "Quelltakt 96";
@@ -193,7 +194,8 @@ TEST(PrinterDestination, AProblemGoesToStandardErrorAndTheWindowTitleOnce) {
     o.driveC = tmp.path.string();
     o.printerSetting = (tmp / "gone" / "out.txt").string();  // a folder that does not exist
     {
-        Machine m(o, host, err, "nk96");
+        Machine m(o, host);
+        m.setErrorStream(err, "nk96");
         printOnLpt1("eins\r\n");
         printOnLpt1("zwei\r\n");
     }

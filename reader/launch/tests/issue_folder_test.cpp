@@ -47,7 +47,9 @@ TEST(IssueFolder, TheIssuesFolderItsDataFolderOrANoteWhereThereIsNone) {
             nk96::launch::findIssue(plan, err);
             EXPECT_TRUE(fs::equivalent(plan.options.driveC, d / c.reads)) << c.given;
             EXPECT_EQ(err.str().empty(), !c.note) << c.given << ": " << err.str();
-            if (c.note) EXPECT_NE(err.str().find("nk96menu.___"), std::string::npos);
+            if (c.note) {
+                EXPECT_NE(err.str().find("nk96menu.___"), std::string::npos);
+            }
         }
     }
 }

@@ -15,13 +15,9 @@ using namespace nk96::shell::test;
 class MenuFile : public ::testing::Test {
   protected:
     Drive drive;
-    Devices devices{drive.root};
+    TestPc pc{drive.root};
 
-    void SetUp() override {
-        ResetMenuFileState();
-        devices.adapter->setMode(vga::Mode::Text80x25);
-        console::reset();
-    }
+    void SetUp() override { ResetMenuFileState(); }
     void TearDown() override { ResetMenuFileState(); }
 
     // Runs LoadMenuFile; the exit status when it ends the program, else -1.
@@ -50,7 +46,7 @@ TEST_F(MenuFile, RecordsBecomeEntriesAndTheRestReadsAsLevelZero) {
     EXPECT_EQ(Entry(3).ArticleNumber, 0x1234);  // little-endian in the file
     EXPECT_EQ(Entry(4).Level, 0);
     EXPECT_EQ(Entry(0).Level, 0);
-    EXPECT_TRUE(devices.runtime.out.empty());
+    EXPECT_TRUE(pc.clock.out.empty());
 }
 
 TEST_F(MenuFile, ExactlyOneHundredFiftyRecordsLoad) {
@@ -67,8 +63,8 @@ TEST_F(MenuFile, ARecordMoreEndsTheProgramWithABlinkingRedMessage) {
     drive.put("nk96menu.___", menuFile(records(151)));
     EXPECT_EQ(load(), 0);
     const std::string message = "Plimm!...! Zuviele Buttons deklariert!";
-    EXPECT_EQ(devices.runtime.out, message + "\r\n");
-    auto text = devices.adapter->text();
+    EXPECT_EQ(pc.clock.out, message + "\r\n");
+    auto text = pc.adapter().text();
     for (size_t i = 0; i < message.size(); ++i) {
         EXPECT_EQ(text[2 * i], static_cast<uint8_t>(message[i]));
         EXPECT_EQ(text[2 * i + 1], 0x84) << i;  // red with the blink bit
@@ -78,7 +74,7 @@ TEST_F(MenuFile, ARecordMoreEndsTheProgramWithABlinkingRedMessage) {
 
 TEST_F(MenuFile, MissingFileEndsSilentlyAndAShortRecordIsARunTimeError) {
     EXPECT_EQ(load(), 0);
-    EXPECT_TRUE(devices.runtime.out.empty());
+    EXPECT_TRUE(pc.clock.out.empty());
 
     Bytes broken = menuFile(records(3));
     broken.resize(broken.size() - 5);

@@ -1,31 +1,27 @@
-// A main screen for the panel and menu tests: the planar mode through the graphics library, the
-// ROM font, a mouse, a keyboard, a DOS with its heap, and a menu table filled in place. The
-// screen starts as noise, so that every pixel a panel operation touches or keeps shows.
+// A main screen for the panel and menu tests: a PC with the planar mode through the graphics
+// library, the ROM font, a mouse, a keyboard, a DOS with its heap, and a menu table filled in
+// place. The screen starts as noise, so that every pixel a panel operation touches or keeps shows.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-#include <array>
-#include <filesystem>
-#include <memory>
-#include <random>
+#include <algorithm>
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include "platform/core/cp437.h"
-#include "platform/core/runtime.h"
-#include "platform/dos/dos_system.h"
 #include "platform/gfx/graph.h"
 #include "platform/input/keyboard.h"
 #include "platform/input/mouse.h"
 #include "platform/vga/vga_adapter.h"
-#include "platform/vga/vga_bios.h"
 #include "reader/menu/menu_file.h"
 #include "reader/menu/menu_panels.h"
 #include "reader/screen/mouse_cursor.h"
 #include "reader/screen/text_drawing.h"
+#include "reader/shell/tests/shell_bench.h"
+#include "testing/planar.h"
+#include "testing/temp_dir.h"
+#include "testing/test_pc.h"
 
 namespace nk96::menu::test {
 
@@ -38,16 +34,6 @@ struct Record {
 class MenuScreen : public ::testing::Test {
   protected:
     void SetUp() override {
-        folder = std::filesystem::temp_directory_path() /
-                 ("nk96-menu-" + std::to_string(::getpid()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(folder);
-        dosSystem = std::make_unique<dos::System>(dos::SystemOptions{folder, {}});
-        previousSystem = dos::setSystem(dosSystem.get());
-        vga::setAdapter(adapter.get());
-        mouse::setDriver(&driver);
-        keyboard::setBuffer(&keys);
-        gfx::resetState();
         screen::ResetMouseCursorState();
         screen::ResetTextState();
         ResetPanelData();
@@ -59,20 +45,11 @@ class MenuScreen : public ::testing::Test {
         ASSERT_EQ(gfx::graphResult(), gfx::grOk);
         screen::LoadRomFont();
         screen::InitCursorShape();
-        std::mt19937 rng(1996);
-        for (int k = 0; k < 4; ++k)
-            for (uint8_t& b : adapter->plane(k)) b = static_cast<uint8_t>(rng());
+        shell::test::noise(adapter(), 1996);
     }
 
     void TearDown() override {
         FreeButtonImages();
-        gfx::resetState();
-        keyboard::setBuffer(nullptr);
-        mouse::setDriver(nullptr);
-        vga::setAdapter(nullptr);
-        dos::setSystem(previousSystem);
-        dosSystem.reset();
-        std::filesystem::remove_all(folder);
         screen::ResetMouseCursorState();
         ResetPanelData();
         ResetMenuFileState();
@@ -107,34 +84,23 @@ class MenuScreen : public ::testing::Test {
         }
     }
 
-    int colour(int x, int y) const {
-        size_t off = static_cast<size_t>(y * 80 + x / 8);
-        int c = 0;
-        for (int k = 0; k < 4; ++k) c |= ((adapter->plane(k)[off] >> (7 - x % 8)) & 1) << k;
-        return c;
-    }
+    vga::Adapter& adapter() { return pc.adapter(); }
+    int colour(int x, int y) { return qt_test::pixel(adapter(), x, y); }
 
-    using Planes = std::array<std::vector<uint8_t>, 4>;
-    Planes planes() const {
-        Planes p;
-        for (int k = 0; k < 4; ++k) p[k].assign(adapter->plane(k).begin(), adapter->plane(k).end());
-        return p;
-    }
+    using Planes = qt_test::Planes;
+    Planes planes() { return qt_test::planesOf(adapter()); }
 
     void restore(const Planes& p) {
-        for (int k = 0; k < 4; ++k) std::copy(p[k].begin(), p[k].end(), adapter->plane(k).begin());
-        adapter->touch();
+        for (int k = 0; k < 4; ++k) std::copy(p[k].begin(), p[k].end(), adapter().plane(k).begin());
+        adapter().touch();
     }
 
     // Glyph row r of character c in the ROM's 8x14 set.
-    static uint8_t glyphRow(uint8_t c, int r) {
-        return vga::bios::peekRom(vga::bios::kRomSegment,
-                                  static_cast<uint16_t>(vga::bios::kFont8x14Offset + 14 * c + r));
-    }
+    static uint8_t glyphRow(uint8_t c, int r) { return shell::test::romGlyphRow(c, r); }
 
     // Text of code page 437 bytes at (x, y): every glyph pixel has `ink`; every other pixel of
     // the cells has `paper` (when it is given).
-    void expectText(int x, int y, const std::string& text, int ink, int paper = -1) const {
+    void expectText(int x, int y, const std::string& text, int ink, int paper = -1) {
         for (size_t i = 0; i < text.size(); ++i) {
             for (int r = 0; r < 14; ++r) {
                 uint8_t g = glyphRow(static_cast<uint8_t>(text[i]), r);
@@ -153,16 +119,12 @@ class MenuScreen : public ::testing::Test {
     }
 
     // A cell that shows no character: all 8x14 pixels in one colour.
-    void expectPlain(int x, int y, int paper) const { expectText(x, y, " ", -1, paper); }
+    void expectPlain(int x, int y, int paper) { expectText(x, y, " ", -1, paper); }
 
-    std::filesystem::path folder;
-    std::unique_ptr<dos::System> dosSystem;
-    dos::System* previousSystem = nullptr;
-    std::unique_ptr<vga::Adapter> adapter = std::make_unique<vga::Adapter>();
-    mouse::Driver driver;
-    keyboard::Buffer keys;
-    platform::ManualRuntime runtime;
-    platform::ScopedRuntime scopedRuntime{runtime};
+    qt_test::TempDir folder{"menu"};
+    qt_test::TestPc pc{folder.path};
+    mouse::Driver& driver = pc.mouse();
+    keyboard::Buffer& keys = pc.keys();
 };
 
 }  // namespace nk96::menu::test

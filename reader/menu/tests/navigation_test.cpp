@@ -3,19 +3,13 @@
 // button, checked on the planes of the snapshots.
 #include <gtest/gtest.h>
 
-#include <array>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 #include "platform/core/cp437.h"
 #include "platform/core/data_scramble.h"
 #include "platform/gfx/graph.h"
-#include "platform/machine/machine.h"
 #include "platform/vga/vga_bios.h"
 #include "reader/menu/menu_file.h"
 #include "reader/menu/menu_navigation.h"
@@ -25,6 +19,10 @@
 #include "reader/screen/text_drawing.h"
 #include "reader/shell/program_flow.h"
 #include "reader/shell/shell_state.h"
+#include "testing/files.h"
+#include "testing/headless.h"
+#include "testing/snapshot_files.h"
+#include "testing/temp_dir.h"
 
 namespace nk96::menu {
 namespace {
@@ -58,15 +56,11 @@ std::vector<Record> FixtureTree() {
     return r;
 }
 
-using Planes = std::array<std::vector<uint8_t>, 4>;
+using qt_test::Planes;
 
 class MenuWalk : public ::testing::Test {
   protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("nk96-walk-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
         fs::create_directories(dir / "data");
         fs::create_directories(dir / "snap");
         std::string menu;
@@ -88,10 +82,8 @@ class MenuWalk : public ::testing::Test {
         writeArticle(13, "EOC\r\nVon Basic.\r\n");
         writeArticle(24, "EOC\r\nDer vierte Punkt.\r\n");
     }
-    void TearDown() override { fs::remove_all(dir); }
-
     void write(const std::string& name, const std::string& bytes) const {
-        std::ofstream(dir / name, std::ios::binary) << bytes;
+        qt_test::writeText(dir / name, bytes);
     }
     void writeArticle(int n, std::string text) const {
         std::vector<uint8_t> bytes(text.begin(), text.end());
@@ -107,14 +99,13 @@ class MenuWalk : public ::testing::Test {
         ResetPanelData();
         ResetMenuFileState();
         shell::ResetShellState();
-        gfx::resetState();
         std::string full = "idle\nkey Space\nidle\nkey Space\nidle\nsnapshot start\n" + script;
         write("script.txt", full);
         std::vector<std::string> args = {
             "--headless", "--snapshots", (dir / "snap").string(),      "--drive-c",
             dir.string(), "--script",    (dir / "script.txt").string()};
         if (!mouse) args.push_back("--no-mouse");
-        auto r = platform::runProgramForTest(
+        auto r = qt_test::runProgram(
             args,
             platform::ProgramInfo{"nk96", &shell::Main, platform::ErrorReport::TurboPascal, true});
         // What the program left on the heap goes with its machine; the pointers must not stay.
@@ -123,26 +114,15 @@ class MenuWalk : public ::testing::Test {
     }
 
     Planes snap(const std::string& name) const {
-        std::ifstream f(dir / "snap" / (name + ".vga"), std::ios::binary);
-        EXPECT_TRUE(f) << "snapshot " << name;
-        Planes p;
-        for (auto& plane : p) {
-            plane.resize(65536);
-            f.read(reinterpret_cast<char*>(plane.data()), 65536);
-        }
-        return p;
+        qt_test::VgaSnapshot shot = qt_test::VgaSnapshot::load(dir / "snap" / (name + ".vga"));
+        EXPECT_TRUE(shot.valid) << "snapshot " << name;
+        if (!shot.valid)
+            for (auto& plane : shot.planes) plane.assign(65536, 0);
+        return shot.planes;
     }
 
-    static int colour(const Planes& p, int x, int y) {
-        size_t off = static_cast<size_t>(y * 80 + x / 8);
-        int c = 0;
-        for (int k = 0; k < 4; ++k) c |= ((p[k][off] >> (7 - x % 8)) & 1) << k;
-        return c;
-    }
-    static uint8_t glyphRow(uint8_t c, int r) {
-        return vga::bios::peekRom(vga::bios::kRomSegment,
-                                  static_cast<uint16_t>(vga::bios::kFont8x14Offset + 14 * c + r));
-    }
+    static int colour(const Planes& p, int x, int y) { return qt_test::pixel(p, x, y); }
+    static uint8_t glyphRow(uint8_t c, int r) { return shell::test::romGlyphRow(c, r); }
     // The glyph pixels of a text (UTF-8) at (x, y) all have colour `ink`.
     static bool shows(const Planes& p, int x, int y, const std::string& utf8, int ink) {
         std::string text = platform::cp437::text(utf8);
@@ -181,7 +161,8 @@ class MenuWalk : public ::testing::Test {
         return shows(p, PanelRects[panel].x + 188, up ? 121 : 401, up ? "\x18" : "\x19", ink);
     }
 
-    fs::path dir;
+    qt_test::TempDir folder{"walk"};
+    fs::path dir = folder.path;
 };
 
 TEST_F(MenuWalk, DescendsToLevelFourAndLeavesOneLevelPerPress) {
@@ -327,22 +308,26 @@ TEST_F(MenuWalk, AClickCountsWhereTheButtonIsReleased) {
 
 // A user who lets go of the mouse buttons once the program has looked at them twice (the
 // right and the left button test).
-class LettingGo : public platform::ManualRuntime {
+class LettingGo {
   public:
-    explicit LettingGo(mouse::Driver& d) : driver_(d) {}
-    void poll(platform::PollKind kind) override {
-        ManualRuntime::poll(kind);
-        if (driver_.buttons() != 0 && ++polls_ > 2) {
-            driver_.setButton(0, false);
-            driver_.setButton(1, false);
-        }
+    explicit LettingGo(qt_test::TestPc& pc) : clock_(pc.clock), driver_(pc.mouse()) {
+        clock_.onPoll = [this](platform::PollKind) {
+            if (driver_.buttons() != 0 && ++polls_ > 2) {
+                driver_.setButton(0, false);
+                driver_.setButton(1, false);
+            }
+        };
     }
+    ~LettingGo() { clock_.onPoll = nullptr; }
+    LettingGo(const LettingGo&) = delete;
+    LettingGo& operator=(const LettingGo&) = delete;
     void press(int button) {
         polls_ = 0;
         driver_.setButton(button, true);
     }
 
   private:
+    qt_test::CaptureRuntime& clock_;
     mouse::Driver& driver_;
     int polls_ = 0;
 };
@@ -359,8 +344,7 @@ class Selection : public test::MenuScreen {
     }
     void press(uint8_t ch, uint8_t scan = 0) { keys.push({ch, scan}); }
 
-    LettingGo user{driver};
-    platform::ScopedRuntime userRuntime{user};
+    LettingGo user{pc};
 };
 
 TEST_F(Selection, KeysChooseVisibleSlotsScrollOrLeave) {

@@ -78,12 +78,7 @@ class PanelPixels : public Panels {
             for (int x = s.left; x <= s.right; ++x)
                 ASSERT_EQ(colour(x, y), pixelOf(before, x, y)) << panel << "/" << k;
     }
-    static int pixelOf(const Planes& p, int x, int y) {
-        size_t off = static_cast<size_t>(y * 80 + x / 8);
-        int c = 0;
-        for (int k = 0; k < 4; ++k) c |= ((p[k][off] >> (7 - x % 8)) & 1) << k;
-        return c;
-    }
+    static int pixelOf(const Planes& p, int x, int y) { return qt_test::pixel(p, x, y); }
 };
 
 TEST_F(PanelPixels, StartUpShowsFramesTheRootLettersAndEmptyPanels) {

@@ -3,19 +3,22 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <memory>
-#include <random>
 #include <vector>
 
 #include "platform/core/runtime.h"
 #include "platform/input/mouse.h"
 #include "platform/vga/vga_adapter.h"
 #include "reader/screen/mouse_cursor.h"
+#include "reader/shell/tests/shell_bench.h"
+#include "testing/planar.h"
+#include "testing/test_pc.h"
 
 namespace nk96::screen {
 namespace {
 
-using Planes = std::array<std::vector<uint8_t>, 4>;
+using qt_test::pixel;
+using qt_test::Planes;
+using qt_test::planesOf;
 
 // The arrow as rows of set columns (colour 10), written independently of the program's table.
 struct Run {
@@ -36,36 +39,20 @@ bool ArrowPixel(int i, int j) {
 class Cursor : public ::testing::Test {
   protected:
     void SetUp() override {
-        vga::setAdapter(adapter.get());
-        adapter->setMode(vga::Mode::Planar16);
-        mouse::setDriver(&driver);
+        adapter().setMode(vga::Mode::Planar16);
         ResetMouseCursorState();
         InitCursorShape();
         ASSERT_TRUE(ResetMouse());
         MousePresent = 1;
         CursorEnabled = 1;
         // A noisy screen, so that every restored or overwritten bit shows.
-        std::mt19937 rng(96);
-        for (int k = 0; k < 4; ++k)
-            for (uint8_t& b : adapter->plane(k)) b = static_cast<uint8_t>(rng());
+        shell::test::noise(adapter());
     }
-    void TearDown() override {
-        mouse::setDriver(nullptr);
-        vga::setAdapter(nullptr);
-        ResetMouseCursorState();
-    }
+    void TearDown() override { ResetMouseCursorState(); }
 
-    Planes planes() const {
-        Planes p;
-        for (int k = 0; k < 4; ++k) p[k].assign(adapter->plane(k).begin(), adapter->plane(k).end());
-        return p;
-    }
-    static int colour(const Planes& p, int x, int y) {
-        size_t off = static_cast<size_t>(y * 80 + x / 8);
-        int c = 0;
-        for (int k = 0; k < 4; ++k) c |= ((p[k][off] >> (7 - x % 8)) & 1) << k;
-        return c;
-    }
+    vga::Adapter& adapter() { return pc.adapter(); }
+    Planes planes() { return planesOf(adapter()); }
+    static int colour(const Planes& p, int x, int y) { return pixel(p, x, y); }
     // Every pixel (x, y) of memory rows 0..818 that differs between two states.
     static std::vector<std::pair<int, int>> changed(const Planes& a, const Planes& b) {
         std::vector<std::pair<int, int>> out;
@@ -86,10 +73,8 @@ class Cursor : public ::testing::Test {
         }
     }
 
-    std::unique_ptr<vga::Adapter> adapter = std::make_unique<vga::Adapter>();
-    mouse::Driver driver;
-    platform::ManualRuntime runtime;
-    platform::ScopedRuntime scopedRuntime{runtime};
+    qt_test::TestPc pc;
+    mouse::Driver& driver = pc.mouse();
 };
 
 TEST_F(Cursor, ShapeIsTheArrowInColourTen) {
@@ -160,7 +145,7 @@ TEST_F(Cursor, SecondOnAndSecondOffDoNothing) {
     EXPECT_EQ(planes(), before);
 
     // A second CursorOff does not write the old background over what was drawn since.
-    adapter->plane(0)[101 * 80 + 12] ^= 0xFF;
+    adapter().plane(0)[101 * 80 + 12] ^= 0xFF;
     Planes drawn = planes();
     CursorOff();
     EXPECT_EQ(planes(), drawn);
@@ -244,24 +229,6 @@ TEST_F(Cursor, CallbackMovesTheCursorOnlyWhenEnabledAndNotReentered) {
     EXPECT_FALSE(driver.hasHandler());
 }
 
-// A runtime that releases the mouse buttons at a given poll, as a user letting go.
-class ReleasingRuntime : public platform::ManualRuntime {
-  public:
-    explicit ReleasingRuntime(mouse::Driver& d) : driver_(d) {}
-    void poll(platform::PollKind kind) override {
-        ManualRuntime::poll(kind);
-        if (++polls == releaseAt) {
-            driver_.setButton(0, false);
-            driver_.setButton(1, false);
-        }
-    }
-    int polls = 0;
-    int releaseAt = 0;
-
-  private:
-    mouse::Driver& driver_;
-};
-
 TEST_F(Cursor, DriverWrappers) {
     SetMouseRange(24, 205, 124, 412);
     EXPECT_EQ(driver.minX(), 24);
@@ -280,16 +247,22 @@ TEST_F(Cursor, DriverWrappers) {
     EXPECT_FALSE(LeftButtonDown());
     EXPECT_TRUE(RightButtonDown());
 
-    // The waits poll the driver until the button is up.
-    ReleasingRuntime releasing(driver);
-    platform::ScopedRuntime scoped(releasing);
-    releasing.releaseAt = 5;
+    // The waits poll the driver until the button is up: a user lets go at a given poll.
+    int polls = 0;
+    int releaseAt = 5;
+    pc.clock.onPoll = [&](platform::PollKind) {
+        if (++polls == releaseAt) {
+            driver.setButton(0, false);
+            driver.setButton(1, false);
+        }
+    };
     WaitRightRelease();
-    EXPECT_EQ(releasing.polls, 5);
+    EXPECT_EQ(polls, 5);
     driver.setButton(0, true);
-    releasing.releaseAt = 12;
+    releaseAt = 12;
     WaitLeftRelease();
-    EXPECT_EQ(releasing.polls, 12);
+    EXPECT_EQ(polls, 12);
+    pc.clock.onPoll = nullptr;
 }
 
 }  // namespace

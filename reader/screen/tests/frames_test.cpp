@@ -14,19 +14,19 @@ using namespace nk96::shell::test;
 class Frames : public ::testing::Test {
   protected:
     Drive drive;
-    Devices devices{drive.root};
+    TestPc pc{drive.root};
     void SetUp() override {
-        devices.planarScreen();
-        devices.noise();
+        planarScreen();
+        noise(pc.adapter());
     }
 
     void expectFrame(const FrameArgs& f) {
-        Planes before = planesOf(*devices.adapter);
+        Planes before = planesOf(pc.adapter());
         DrawFrame(static_cast<uint16_t>(f.x), static_cast<uint16_t>(f.y),
                   static_cast<uint16_t>(f.width), static_cast<uint16_t>(f.height),
                   static_cast<uint16_t>(f.top), static_cast<uint16_t>(f.bottom),
                   static_cast<uint16_t>(f.left), static_cast<uint16_t>(f.right));
-        Planes after = planesOf(*devices.adapter);
+        Planes after = planesOf(pc.adapter());
         for (int py = 0; py < 480; ++py)
             for (int px = 0; px < 640; ++px) {
                 auto c = frameColour(f, px, py);
@@ -40,7 +40,7 @@ TEST_F(Frames, PanelOneHasItsBandsAndInnerRectangleWhereTheyBelong) {
     FrameArgs panel1{5, 5, 630, 82, 18, 18, 4, 4};
     expectFrame(panel1);
     // The positions listed for panel 1, read straight off the screen.
-    Planes p = planesOf(*devices.adapter);
+    Planes p = planesOf(pc.adapter());
     for (int y : {8, 25, 67, 84}) EXPECT_EQ(pixel(p, 320, y), 7) << y;
     for (int x : {8, 11, 629, 632}) EXPECT_EQ(pixel(p, x, 40), 7) << x;
     EXPECT_EQ(pixel(p, 13, 27), 0);

@@ -52,26 +52,26 @@ void modelClipped(Planes& p, int column, int y, int part, int rows, int colour,
 class TextDrawing : public ::testing::Test {
   protected:
     Drive drive;
-    Devices devices{drive.root};
+    TestPc pc{drive.root};
 
     void SetUp() override {
-        devices.adapter->setMode(vga::Mode::Planar16);
+        pc.adapter().setMode(vga::Mode::Planar16);
         ResetTextState();
         LoadRomFont();
-        devices.noise();
+        noise(pc.adapter());
     }
     void TearDown() override { ResetTextState(); }
 
-    Planes planes() const { return planesOf(*devices.adapter); }
+    Planes planes() { return planesOf(pc.adapter()); }
     void load(const Planes& p) {
         for (int k = 0; k < 4; ++k)
-            std::copy(p[k].begin(), p[k].end(), devices.adapter->plane(k).begin());
-        devices.adapter->touch();
+            std::copy(p[k].begin(), p[k].end(), pc.adapter().plane(k).begin());
+        pc.adapter().touch();
     }
 
     // Write mode 0, read mode 0, replace, bit mask 0xFF, all planes, interrupts on.
-    void expectResting() const {
-        const vga::Adapter& a = *devices.adapter;
+    void expectResting() {
+        const vga::Adapter& a = pc.adapter();
         EXPECT_EQ(a.graphics(5), 0x00);
         EXPECT_EQ(a.graphics(3), 0x00);
         EXPECT_EQ(a.graphics(8), 0xFF);
@@ -144,7 +144,7 @@ TEST_F(TextDrawing, DrawTextClippedClearsTheBandAndDrawsTheChosenRows) {
     const std::string text = "Zeile mit \xE1 und g";
     for (Case c : cases) {
         SCOPED_TRACE(testing::Message() << "part " << c.part << " rows " << c.rows);
-        devices.noise(static_cast<uint32_t>(c.part * 100 + c.rows));
+        noise(pc.adapter(), static_cast<uint32_t>(c.part * 100 + c.rows));
         Planes expected = planes();
         modelClipped(expected, 11, 362, c.part, c.rows, 4, text);
         DrawTextClipped(11, 362, static_cast<uint8_t>(c.part), static_cast<uint8_t>(c.rows), 4,
@@ -194,12 +194,12 @@ TEST_F(TextDrawing, CursorBlockIsSavedPlaneByPlaneAndRestoredExactly) {
                 for (int b = 0; b < 3; ++b)
                     ASSERT_EQ(buffer[k * 36 + r * 3 + b],
                               before[k][static_cast<uint16_t>(offset + 80 * r + b)]);
-        EXPECT_EQ(devices.adapter->graphics(4), 3);  // read map select left at the last plane
+        EXPECT_EQ(pc.adapter().graphics(4), 3);  // read map select left at the last plane
         // Paint over the block, then put it back.
         uint8_t other[144];
         for (int i = 0; i < 144; ++i) other[i] = static_cast<uint8_t>(i * 37);
         RestoreCursorBlock(other, offset);
-        EXPECT_EQ(devices.adapter->plane(2)[static_cast<uint16_t>(offset + 80 * 11 + 2)],
+        EXPECT_EQ(pc.adapter().plane(2)[static_cast<uint16_t>(offset + 80 * 11 + 2)],
                   other[2 * 36 + 11 * 3 + 2]);
         RestoreCursorBlock(buffer, offset);
         EXPECT_TRUE(planes() == before);
@@ -212,7 +212,7 @@ TEST_F(TextDrawing, PlaneBytesMoveBetweenOnePlaneAndTheSelectedPlanes) {
     std::vector<uint8_t> saved(3360);
     ReadPlaneBytes(saved.data(), 35200, 3360, 2);
     EXPECT_TRUE(std::equal(saved.begin(), saved.end(), before[2].begin() + 35200));
-    EXPECT_EQ(devices.adapter->graphics(4), 2);
+    EXPECT_EQ(pc.adapter().graphics(4), 2);
 
     std::vector<uint8_t> source(200);
     for (size_t i = 0; i < source.size(); ++i) source[i] = static_cast<uint8_t>(i ^ 0xA5);

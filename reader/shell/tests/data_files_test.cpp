@@ -26,7 +26,7 @@ uint8_t expectedMask(size_t i) {
 class DataFiles : public ::testing::Test {
   protected:
     Drive drive;
-    Devices devices{drive.root};
+    TestPc pc{drive.root};
 
     Bytes decode(const Bytes& source, const platform::PString& key = DataKey) {
         drive.put("source.nkg", source);

@@ -7,11 +7,12 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <tuple>
 
 #include "platform/console/console.h"
+#include "platform/core/issue_identity.h"
 #include "platform/gfx/user_driver.h"
-#include "platform/machine/machine.h"
 #include "platform/sound/sound.h"
 #include "reader/menu/menu_file.h"
 #include "reader/menu/menu_panels.h"
@@ -20,6 +21,9 @@
 #include "reader/shell/screen_effects.h"
 #include "reader/shell/tests/shell_bench.h"
 #include "reader/viewer/viewer_commands.h"
+#include "testing/files.h"
+#include "testing/headless.h"
+#include "testing/snapshot_files.h"
 
 namespace nk96::shell {
 namespace {
@@ -28,8 +32,6 @@ using namespace test;
 
 // Every state the reader keeps between runs in one process, back to the start.
 void resetReader() {
-    gfx::resetState();
-    sound::resetPlayer();
     ResetShellState();
     ResetTextWindow();
     screen::ResetTextState();
@@ -37,6 +39,18 @@ void resetReader() {
     menu::ResetMenuFileState();
     menu::ResetPanelData();
     viewer::ResetViewer();
+}
+
+// Whether the music still played when the reader ended (the player goes with its machine).
+bool g_playingAtEnd = true;
+void readerMain() {
+    g_playingAtEnd = true;
+    try {
+        Main();
+    } catch (const platform::ProgramExit&) {
+        g_playingAtEnd = sound::status().playing;
+        throw;
+    }
 }
 
 // The closing text as the user reads it: 23 lines, each non-empty one 72 characters.
@@ -71,14 +85,6 @@ std::string rightTrimmed(std::string s) {
     return s;
 }
 
-// The lines of a text snapshot (UTF-8, 80 characters each).
-std::vector<std::string> textRows(const fs::path& file) {
-    std::ifstream in(file);
-    std::vector<std::string> rows;
-    for (std::string row; std::getline(in, row);) rows.push_back(row);
-    return rows;
-}
-
 // A small 4-channel module: one looping square-wave sample, a note on every row.
 Bytes tinyModule() {
     Bytes m(1084, 0);
@@ -101,8 +107,7 @@ Bytes tinyModule() {
 
 TEST(ClosingText, TwentyThreeLinesOfSeventyTwoCharactersByteForByte) {
     Drive drive;
-    Devices devices(drive.root);
-    console::reset();
+    TestPc pc(drive.root);
     ShowClosingText();
     std::string expected;
     for (const std::string& line : kClosingText) {
@@ -110,7 +115,7 @@ TEST(ClosingText, TwentyThreeLinesOfSeventyTwoCharactersByteForByte) {
         EXPECT_TRUE(bytes.empty() || bytes.size() == 72) << line;
         expected += bytes + "\r\n";
     }
-    EXPECT_EQ(devices.runtime.out, expected);
+    EXPECT_EQ(pc.clock.out, expected);
     EXPECT_EQ(console::state().textAttr, 0x07);  // no colour is set for it
 }
 
@@ -136,39 +141,22 @@ class ReaderRun : public ::testing::Test {
 
     platform::RunResult run(const std::string& script, std::vector<std::string> extra = {}) {
         resetReader();
-        fs::path scriptFile = drive.root / "script.txt";
-        std::ofstream(scriptFile) << script;
-        std::vector<std::string> args = {
-            "--headless",        "--snapshots", drive.root.string(), "--drive-c",
-            drive.root.string(), "--script",    scriptFile.string()};
-        args.insert(args.end(), extra.begin(), extra.end());
-        return platform::runProgramForTest(
-            args, platform::ProgramInfo{"nk96", &Main, platform::ErrorReport::TurboPascal, true});
+        return qt_test::runHeadless(
+            platform::ProgramInfo{"nk96", &readerMain, platform::ErrorReport::TurboPascal, true},
+            script, drive.root, extra);
     }
     VgaSnapshot vga(const std::string& name) const {
-        return VgaSnapshot::load(drive.root / (name + ".vga"));
+        return loadSnapshot(drive.root / (name + ".vga"));
     }
     std::vector<std::string> text(const std::string& name) const {
-        return textRows(drive.root / (name + ".txt"));
+        return qt_test::readTextRows(drive.root / (name + ".txt"));
     }
 
-    // The imprint screen: the picture, the two covered edge patches, the frame, the black box
-    // and the ten white lines (without the mouse cursor).
-    Planes expectedImprint() const {
-        Planes expected = picture.planes;
-        for (auto& p : expected) p.resize(65536);
-        for (int y = 478; y <= 479; ++y)
-            for (int x : {63, 625})
-                for (int dx = 0; dx < 7; ++dx) setPixel(expected, x + dx, y, 8);
-        FrameArgs box{100, 100, 440, 280, 5, 5, 5, 5};
-        for (int y = 100; y <= 380; ++y)
-            for (int x = 100; x <= 540; ++x)
-                if (auto c = frameColour(box, x, y)) setPixel(expected, x, y, *c);
-        for (int y = 110; y <= 370; ++y)
-            for (int x = 110; x <= 530; ++x) setPixel(expected, x, y, 0);
-        // (x, y, code page 437 text); all but the address block are centred on x = 320.
+    // The imprint's ten lines as the built-in texts place them: (x, y, code page 437 text); all
+    // but the address block are centred on x = 320.
+    static std::vector<std::tuple<int, int, std::string>> builtinImprint() {
         using platform::cp437::text;
-        const std::vector<std::tuple<int, int, std::string>> lines = {
+        return {
             {164, 120, text("Quelltakt - Ein Forum für Programmierer")},
             {116, 130, std::string(51, '\xC4')},
             {228, 150, text("Ausgabe 6 - Februar '96")},
@@ -180,6 +168,23 @@ class ReaderRun : public ::testing::Test {
             {204, 335, text("Quelltakt kann, darf und soll")},
             {196, 350, text("möglichst weitergegeben werden!")},
         };
+    }
+
+    // The imprint screen: the picture, the two covered edge patches, the frame, the black box
+    // and the ten white lines (without the mouse cursor).
+    Planes expectedImprint(
+        const std::vector<std::tuple<int, int, std::string>>& lines = builtinImprint()) const {
+        Planes expected = picture.planes;
+        for (auto& p : expected) p.resize(65536);
+        for (int y = 478; y <= 479; ++y)
+            for (int x : {63, 625})
+                for (int dx = 0; dx < 7; ++dx) setPixel(expected, x + dx, y, 8);
+        FrameArgs box{100, 100, 440, 280, 5, 5, 5, 5};
+        for (int y = 100; y <= 380; ++y)
+            for (int x = 100; x <= 540; ++x)
+                if (auto c = frameColour(box, x, y)) setPixel(expected, x, y, *c);
+        for (int y = 110; y <= 370; ++y)
+            for (int x = 110; x <= 530; ++x) setPixel(expected, x, y, 0);
         for (const auto& [x, y, bytes] : lines) {
             if (x != 150 && x != 280) {
                 EXPECT_EQ(x, 320 - 4 * static_cast<int>(bytes.size()));
@@ -314,10 +319,10 @@ TEST_F(ReaderRun, MusicPlaysFromTheImprintBoxToTheEnd) {
     fs::path wav = drive.root / "music.wav";
     platform::RunResult r = run(kThrough, {"--wav", wav.string()});
     ASSERT_EQ(r.status, 0) << r.err;
-    Bytes samples = readFile(wav);
+    Bytes samples = qt_test::readBytes(wav);
     ASSERT_GT(samples.size(), 44u);
     EXPECT_TRUE(std::any_of(samples.begin() + 44, samples.end(), [](uint8_t b) { return b != 0; }));
-    EXPECT_FALSE(sound::status().playing);
+    EXPECT_FALSE(g_playingAtEnd);
     EXPECT_EQ(r.out.substr(0, 20), rightTrimmed(kClosingText[0]).substr(0, 20));
 }
 
@@ -368,7 +373,7 @@ TEST_F(ReaderRun, TooManyMenuRecordsGiveTheMessageInBlinkingRed) {
     EXPECT_EQ(r.status, 0);
     const std::string message = "Plimm!...! Zuviele Buttons deklariert!";
     EXPECT_EQ(r.out, message + "\n");
-    std::vector<std::string> attrs = textRows(drive.root / "exit.attr");
+    std::vector<std::string> attrs = qt_test::readTextRows(drive.root / "exit.attr");
     ASSERT_EQ(attrs.size(), 25u);
     for (size_t i = 0; i < message.size(); ++i) EXPECT_EQ(attrs[0].substr(2 * i, 2), "84") << i;
 }
@@ -395,6 +400,157 @@ TEST_F(ReaderRun, UnreadableFilesEndWithTheRunTimeErrorReport) {
         ASSERT_NE(r.out.find(report), std::string::npos) << r.out;
         EXPECT_EQ(r.out.back(), '\n');
         EXPECT_EQ(r.out[r.out.size() - 2], '.');
+    }
+}
+
+// ---- An issue's own identity ----
+
+// A window host on the virtual clock that keeps the titles it is given.
+class TitleHost final : public platform::Host {
+  public:
+    bool realTime() const override { return false; }
+    platform::Micros clock() override { return 0; }
+    void pollEvents(std::vector<platform::Event>&) override {}
+    void waitEvent(platform::Micros) override {}
+    void present(const vga::Frame&) override {}
+    sound::AudioSink& audio() override { return sink_; }
+    void setTitle(std::string_view utf8) override { titles.emplace_back(utf8); }
+    static inline std::vector<std::string> titles;
+
+  private:
+    struct Silence final : sound::AudioSink {
+        int sampleRate() const override { return 44100; }
+        bool open(sound::AudioRender) override { return true; }
+        void close() override {}
+        void lock() override {}
+        void unlock() override {}
+    } sink_;
+};
+
+class IdentityRun : public ReaderRun {
+  protected:
+    void putIdentity(const platform::identity::IssueIdentity& id) {
+        drive.putScrambled(platform::identity::kFileName, platform::identity::encode(id));
+    }
+    // The whole way through, as ReaderRun::kThrough, with the snapshots of every stage.
+    std::map<std::string, Bytes> snapshotsThrough(platform::RunResult& r) {
+        r = run(kThrough);
+        std::map<std::string, Bytes> files;
+        for (const char* name : {"start.txt", "start.attr", "imprint.vga", "imprint.png",
+                                 "menu.vga", "menu.png", "exit.txt", "exit.attr", "exit.png"})
+            files[name] = qt_test::readBytes(drive.root / name);
+        return files;
+    }
+};
+
+TEST_F(IdentityRun, AnIssueWithItsOwnTextsShowsThemEverywhere) {
+    using platform::cp437::text;
+    platform::identity::IssueIdentity own;
+    own.rootTitle = text("Bitwerk 3 - Herbst 1997");
+    own.windowTitle = text("Bitwerk 3 · Herbst 1997");
+    own.imprint = {text("Bitwerk - Das Heft für Bastler"),
+                   std::string(30, '\xCD'),
+                   text("Ausgabe 3 - Herbst '97"),
+                   text("Herausgeber:"),
+                   text("Mareike Sonnenkamp"),
+                   text("Ziegeleistraße 14"),
+                   text("48999 Torfmoor"),
+                   "",
+                   text("Weitergeben erwünscht!"),
+                   text("Jede Kopie zählt.")};
+    own.closingText.emplace();
+    for (size_t k = 0; k < 23; ++k)
+        (*own.closingText)[k] =
+            k % 5 == 4 ? "" : std::string(k, ' ') + "Bitwerk " + std::to_string(k);
+    (*own.closingText)[0] = std::string(72, '\xB0');
+    putIdentity(own);
+    TitleHost::titles.clear();
+    fs::path scriptFile = drive.root / "script.txt";
+    qt_test::writeText(scriptFile, kThrough);
+    platform::RunResult r = qt_test::runProgram(
+        {"--window", "--snapshots", drive.root.string(), "--drive-c", drive.root.string(),
+         "--script", scriptFile.string()},
+        platform::ProgramInfo{"nk96", &Main, platform::ErrorReport::TurboPascal, true},
+        std::make_unique<TitleHost>());
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+
+    // The window's title, in UTF-8 for the host.
+    EXPECT_EQ(TitleHost::titles, std::vector<std::string>{"Bitwerk 3 · Herbst 1997"});
+
+    // The imprint box with the issue's own ten lines in their places.
+    std::vector<std::tuple<int, int, std::string>> lines;
+    const int ys[10] = {120, 130, 150, 210, 210, 235, 260, 320, 335, 350};
+    for (size_t k = 0; k < 10; ++k) {
+        const std::string& t = (*own.imprint)[k];
+        int x = k == 3 ? 150 : k >= 4 && k <= 6 ? 280 : 320 - 4 * static_cast<int>(t.size());
+        lines.emplace_back(x, ys[k], t);
+    }
+    Planes expected = expectedImprint(lines);
+    VgaSnapshot imprint = vga("imprint");
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x) {
+            if (x > 320 && x <= 332 && y > 240 && y <= 252) continue;  // the mouse cursor
+            ASSERT_EQ(imprint.colour(x, y), pixel(expected, x, y)) << "pixel " << x << "," << y;
+        }
+
+    // Panel 1 carries the issue's own root title in colour 1 on the frame's band.
+    VgaSnapshot menu = vga("menu");
+    const std::string& title = *own.rootTitle;
+    for (int y = 10; y < 24; ++y)
+        for (int x = 15; x < 15 + 8 * 34; ++x) {
+            size_t i = static_cast<size_t>(x - 15) / 8;
+            bool ink =
+                i < title.size() &&
+                (romGlyphRow(static_cast<uint8_t>(title[i]), y - 10) >> (7 - (x - 15) % 8)) & 1;
+            ASSERT_EQ(menu.colour(x, y), ink ? 1 : 7) << "pixel " << x << "," << y;
+        }
+
+    // The closing text: each line written out to 72 columns, empty ones left empty.
+    std::string out;
+    for (const std::string& line : *own.closingText)
+        out += rightTrimmed(platform::cp437::toUtf8(line)) + "\n";
+    EXPECT_EQ(r.out, out);
+}
+
+TEST_F(IdentityRun, WithTheBuiltInTextsOrABadFileTheRunIsTheSameAsWithoutOne) {
+    platform::RunResult without;
+    std::map<std::string, Bytes> reference = snapshotsThrough(without);
+    ASSERT_EQ(without.status, 0) << without.err;
+    ASSERT_EQ(without.err, "");
+
+    platform::identity::IssueIdentity builtin;
+    builtin.rootTitle = BuiltinRootTitle().str();
+    builtin.imprint.emplace();
+    for (size_t k = 0; k < 10; ++k) (*builtin.imprint)[k] = BuiltinImprint()[k].str();
+    builtin.closingText.emplace();
+    for (size_t k = 0; k < 23; ++k) (*builtin.closingText)[k] = BuiltinClosingText()[k].str();
+    platform::identity::IssueIdentity tooLong = builtin;
+    (*tooLong.imprint)[4] = std::string(32, 'x');
+
+    struct Case {
+        std::string what;
+        Bytes file;
+        std::string err;
+    };
+    const std::vector<Case> cases = {
+        {"the built-in texts", platform::identity::encode(builtin), ""},
+        {"a name too long for the box", platform::identity::encode(tooLong),
+         "nk96: data\\ident96.nkt: line 8: line 5 of the imprint has 32 characters, at most 31; "
+         "the built-in texts stay\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        drive.putScrambled(platform::identity::kFileName, c.file);
+        platform::RunResult r;
+        std::map<std::string, Bytes> files = snapshotsThrough(r);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(r.out, without.out);
+        for (const auto& [name, bytes] : reference) {
+            EXPECT_FALSE(bytes.empty()) << name;
+            EXPECT_TRUE(files[name] == bytes) << name << " differs";
+        }
     }
 }
 

@@ -18,12 +18,12 @@ using namespace test;
 class ScreenPicture : public ::testing::Test {
   protected:
     Drive drive;
-    Devices devices{drive.root};
+    TestPc pc{drive.root};
 
     void SetUp() override {
         ResetShellState();
-        devices.planarScreen();
-        devices.noise();
+        planarScreen();
+        noise(adapter());
         // Colour 0 has something of its own that the loader must keep.
         vga::out8(0x3C8, 0);
         for (uint8_t v : {11, 22, 33}) vga::out8(0x3C9, v);
@@ -34,7 +34,7 @@ class ScreenPicture : public ::testing::Test {
     }
     void TearDown() override { ResetShellState(); }
 
-    vga::Adapter& adapter() { return *devices.adapter; }
+    vga::Adapter& adapter() { return pc.adapter(); }
 
     void load(const Bytes& file) {
         drive.put("Zwischli.dat", file);

@@ -1,47 +1,40 @@
-// Fixtures for the reader shell's tests: a drive folder with a data directory, the devices of
-// the emulated PC without a whole machine, builders for the data files (16-colour PCX pictures,
-// menu records, setup words, scrambled copies) and a reader of the planar snapshot files.
+// Fixtures for the reader's tests: a drive folder with a data directory, the set-up of the
+// 16-colour screen, builders for the data files (16-colour PCX pictures, menu records, setup
+// words, scrambled copies) and the bevelled frame as a model. The PC itself is qt_test::TestPc.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
 #include <array>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <memory>
 #include <optional>
 #include <random>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "platform/core/cp437.h"
 #include "platform/core/data_scramble.h"
-#include "platform/core/runtime.h"
-#include "platform/dos/dos_system.h"
 #include "platform/gfx/graph.h"
-#include "platform/input/keyboard.h"
-#include "platform/input/mouse.h"
 #include "platform/vga/vga_adapter.h"
 #include "platform/vga/vga_bios.h"
+#include "testing/files.h"
+#include "testing/planar.h"
+#include "testing/snapshot_files.h"
+#include "testing/temp_dir.h"
+#include "testing/test_pc.h"
 
 namespace nk96::shell::test {
 
 namespace fs = std::filesystem;
-using Bytes = std::vector<uint8_t>;
+using qt_test::Bytes;
+using qt_test::pixel;
+using qt_test::Planes;
+using qt_test::planesOf;
+using qt_test::setPixel;
+using qt_test::TestPc;
+using qt_test::VgaSnapshot;
 
-inline Bytes readFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-inline void writeFile(const fs::path& p, const Bytes& bytes) {
-    std::ofstream(p, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
-}
 inline Bytes scrambled(Bytes bytes) {
     platform::scrambleBytes(bytes, platform::dataKey());
     return bytes;
@@ -49,107 +42,45 @@ inline Bytes scrambled(Bytes bytes) {
 
 // A drive folder of its own per test, with an empty data directory.
 struct Drive {
-    fs::path root;
-    Drive() {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        root = fs::temp_directory_path() / ("qt-shell-" + std::to_string(::getpid()) + "-" +
-                                            info->test_suite_name() + "-" + info->name());
-        fs::remove_all(root);
-        fs::create_directories(root / "data");
-    }
-    ~Drive() { fs::remove_all(root); }
-    Drive(const Drive&) = delete;
-    Drive& operator=(const Drive&) = delete;
+    qt_test::TempDir folder{"reader"};
+    fs::path root = folder.path;
+    Drive() { fs::create_directories(root / "data"); }
 
     fs::path data(const std::string& name) const { return root / "data" / name; }
-    void put(const std::string& name, const Bytes& bytes) const { writeFile(data(name), bytes); }
+    void put(const std::string& name, const Bytes& bytes) const {
+        qt_test::writeBytes(data(name), bytes);
+    }
     void putScrambled(const std::string& name, const Bytes& plain) const {
         put(name, scrambled(plain));
     }
+    // An article file as the issue stores it: scrambled with the data key.
+    void putArticle(uint16_t number, const std::string& text) const {
+        putScrambled("NK96_" + std::to_string(number) + ".NKT", Bytes(text.begin(), text.end()));
+    }
     bool has(const std::string& name) const { return fs::exists(data(name)); }
-    Bytes get(const std::string& name) const { return readFile(data(name)); }
+    Bytes get(const std::string& name) const { return qt_test::readBytes(data(name)); }
 };
 
-// A runtime on a manual clock that keeps what the program writes to the console.
-class CaptureRuntime : public platform::ManualRuntime {
-  public:
-    void consoleOutput(std::string_view bytes) override { out += bytes; }
-    std::string out;
-};
-
-// The devices a part of the reader needs, on a drive folder, without a machine.
-class Devices {
-  public:
-    explicit Devices(const fs::path& root)
-        : dos_(std::make_unique<dos::System>(dos::SystemOptions{root, {}})) {
-        previousRuntime_ = platform::setRuntime(&runtime);
-        previousSystem_ = dos::setSystem(dos_.get());
-        vga::setAdapter(adapter.get());
-        keyboard::setBuffer(&keys);
-        mouse::setDriver(&mouseDriver);
-        gfx::resetState();
-    }
-    ~Devices() {
-        gfx::resetState();
-        mouse::setDriver(nullptr);
-        keyboard::setBuffer(nullptr);
-        vga::setAdapter(nullptr);
-        dos::setSystem(previousSystem_);
-        platform::setRuntime(previousRuntime_);
-    }
-    Devices(const Devices&) = delete;
-    Devices& operator=(const Devices&) = delete;
-
-    // 640x480 in 16 colours through the graphics library, as the reader enters it.
-    void planarScreen() {
-        ASSERT_GE(gfx::registerBgiDriver(gfx::egaVgaDriver()), 0);
-        int driver = gfx::VGA, mode = gfx::VGAHi;
-        gfx::initGraph(driver, mode, "");
-        ASSERT_EQ(gfx::graphResult(), gfx::grOk);
-    }
-    // Every byte of the four planes random, so that each kept or changed bit shows.
-    void noise(uint32_t seed = 96) {
-        std::mt19937 rng(seed);
-        for (int k = 0; k < 4; ++k)
-            for (uint8_t& b : adapter->plane(k)) b = static_cast<uint8_t>(rng());
-        adapter->touch();
-    }
-
-    CaptureRuntime runtime;
-    std::unique_ptr<vga::Adapter> adapter = std::make_unique<vga::Adapter>();
-    keyboard::Buffer keys;
-    mouse::Driver mouseDriver;
-
-  private:
-    std::unique_ptr<dos::System> dos_;
-    platform::Runtime* previousRuntime_ = nullptr;
-    dos::System* previousSystem_ = nullptr;
-};
-
-// ---- Four planes and their pixels ----
-
-using Planes = std::array<Bytes, 4>;
-
-inline Planes planesOf(const vga::Adapter& a) {
-    Planes p;
-    for (int k = 0; k < 4; ++k) p[k].assign(a.plane(k).begin(), a.plane(k).end());
-    return p;
+// A snapshot file of a run; a missing or wrongly sized file fails the test.
+inline VgaSnapshot loadSnapshot(const fs::path& file) {
+    VgaSnapshot s = VgaSnapshot::load(file);
+    if (!s.valid) ADD_FAILURE() << file << " is missing or has the wrong size";
+    return s;
 }
-inline int pixel(const Planes& p, int x, int y) {
-    size_t off = static_cast<size_t>(y * 80 + x / 8) & 0xFFFF;
-    int c = 0;
-    for (int k = 0; k < 4; ++k) c |= ((p[k][off] >> (7 - x % 8)) & 1) << k;
-    return c;
+
+// 640x480 in 16 colours through the graphics library, as the reader enters it.
+inline void planarScreen() {
+    ASSERT_GE(gfx::registerBgiDriver(gfx::egaVgaDriver()), 0);
+    int driver = gfx::VGA, mode = gfx::VGAHi;
+    gfx::initGraph(driver, mode, "");
+    ASSERT_EQ(gfx::graphResult(), gfx::grOk);
 }
-inline void setPixel(Planes& p, int x, int y, int colour) {
-    size_t off = static_cast<size_t>(y * 80 + x / 8) & 0xFFFF;
-    uint8_t bit = static_cast<uint8_t>(0x80 >> (x % 8));
-    for (int k = 0; k < 4; ++k) {
-        if ((colour >> k) & 1)
-            p[k][off] |= bit;
-        else
-            p[k][off] &= static_cast<uint8_t>(~bit);
-    }
+// Every byte of the four planes random, so that each kept or changed bit shows.
+inline void noise(vga::Adapter& adapter, uint32_t seed = 96) {
+    std::mt19937 rng(seed);
+    for (int k = 0; k < 4; ++k)
+        for (uint8_t& b : adapter.plane(k)) b = static_cast<uint8_t>(rng());
+    adapter.touch();
 }
 
 // Glyph row r of character c in the ROM's 8x14 set, read straight from the ROM.
@@ -186,33 +117,6 @@ inline std::optional<int> frameColour(const FrameArgs& f, int px, int py) {
     if (px == il + 1 || px == ir - 1 || py == it + 1 || py == ib - 1) return 0;
     return std::nullopt;  // interior
 }
-
-// ---- A planar snapshot file (NAME.vga) ----
-
-struct VgaSnapshot {
-    Planes planes;
-    Bytes dac;  // 768 six-bit values
-    Bytes attributes;
-    bool pictureOn = false;
-    uint16_t displayStart = 0;
-
-    static VgaSnapshot load(const fs::path& file) {
-        Bytes b = readFile(file);
-        VgaSnapshot s;
-        if (b.size() != 4 * 65536 + 768 + 16 + 1 + 2) {
-            ADD_FAILURE() << file << " has " << b.size() << " bytes";
-            return s;
-        }
-        auto at = b.begin();
-        for (auto& plane : s.planes) plane.assign(at, at + 65536), at += 65536;
-        s.dac.assign(at, at + 768), at += 768;
-        s.attributes.assign(at, at + 16), at += 16;
-        s.pictureOn = *at++ == 1;
-        s.displayStart = static_cast<uint16_t>(at[0] | (at[1] << 8));
-        return s;
-    }
-    int colour(int x, int y) const { return pixel(planes, x, y); }
-};
 
 // ---- Data files ----
 

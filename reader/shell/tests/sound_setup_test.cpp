@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/console/console.h"
 #include "platform/dos/dos_system.h"
 #include "platform/sound/sound.h"
 #include "reader/shell/tests/shell_bench.h"
@@ -17,18 +16,10 @@ using namespace test;
 class SoundSetup : public ::testing::Test {
   protected:
     Drive drive;
-    Devices devices{drive.root};
+    TestPc pc{drive.root};
 
-    void SetUp() override {
-        ResetShellState();
-        sound::resetPlayer();
-        devices.adapter->setMode(vga::Mode::Text80x25);
-        console::reset();
-    }
-    void TearDown() override {
-        sound::resetPlayer();
-        ResetShellState();
-    }
+    void SetUp() override { ResetShellState(); }
+    void TearDown() override { ResetShellState(); }
     int read() {
         try {
             ReadSoundSetup();
@@ -63,11 +54,10 @@ TEST_F(SoundSetup, ASoundDeviceIsConfiguredWithTheFilesSettings) {
 
 TEST_F(SoundSetup, MissingFileGivesTheTwoLineMessage) {
     EXPECT_EQ(read(), 0);
-    EXPECT_EQ(
-        devices.runtime.out,
-        platform::cp437::text("Tja, leider konnte eine Setup-Datei nicht gefunden werden :-(.\r\n"
-                              "Ruf doch mal das Prog SETUP auf, um es richtig zu stellen!\r\n"));
-    EXPECT_EQ(devices.adapter->mode(), vga::Mode::Text80x25);
+    EXPECT_EQ(pc.clock.out, platform::cp437::text(
+                                "Tja, leider konnte eine Setup-Datei nicht gefunden werden :-(.\r\n"
+                                "Ruf doch mal das Prog SETUP auf, um es richtig zu stellen!\r\n"));
+    EXPECT_EQ(pc.adapter().mode(), vga::Mode::Text80x25);
 }
 
 TEST_F(SoundSetup, AShortFileGivesTheOneLineMessageWithoutLineEnd) {
@@ -75,8 +65,7 @@ TEST_F(SoundSetup, AShortFileGivesTheOneLineMessageWithoutLineEnd) {
     setup.pop_back();  // 17 bytes
     drive.put("setup.nkm", setup);
     EXPECT_EQ(read(), 0);
-    EXPECT_EQ(devices.runtime.out,
-              "Fehler in der Sound-Configdatei gefunden! Bitte SETUP aufrufen!");
+    EXPECT_EQ(pc.clock.out, "Fehler in der Sound-Configdatei gefunden! Bitte SETUP aufrufen!");
     EXPECT_FALSE(sound::status().configured);
 }
 

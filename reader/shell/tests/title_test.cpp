@@ -4,13 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
 #include <algorithm>
 #include <array>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,7 +19,6 @@
 #include "platform/gfx/graph.h"
 #include "platform/gfx/user_driver.h"
 #include "platform/input/keyboard.h"
-#include "platform/machine/machine.h"
 #include "platform/vga/vga_adapter.h"
 #include "reader/menu/menu_file.h"
 #include "reader/menu/menu_panels.h"
@@ -32,6 +29,8 @@
 #include "reader/shell/shell_state.h"
 #include "reader/shell/tests/shell_bench.h"
 #include "reader/viewer/viewer_commands.h"
+#include "testing/files.h"
+#include "testing/headless.h"
 
 namespace nk96::shell {
 namespace {
@@ -47,7 +46,6 @@ constexpr size_t kPixels = size_t{kWidth} * kHeight;
 // ---- fixtures: a drive folder, PCX files ----
 
 using test::Drive;
-using test::readFile;
 
 Bytes svgaDriver() {
     return gfx::buildDriverFile(gfx::svga256DriverInfo());
@@ -110,75 +108,60 @@ Palette sixBit(Palette p) {
     return p;
 }
 
-// ---- the devices without a machine ----
+// ---- the devices of the PC on their own ----
 
-// A virtual clock that records each fade step: the 5 ms wait after it is the only delay.
-struct FadeClock : platform::Runtime {
-    struct Step {
-        platform::Micros at;
-        Palette dac;
-    };
-    platform::Micros t = 0;
-    std::vector<Step> steps;
-    bool sawRetracePoll = false;
-    std::function<void()> onFirstRetracePoll;
-
-    platform::Micros now() const override { return t; }
-    void poll(platform::PollKind kind) override {
-        if (kind == platform::PollKind::Retrace && !sawRetracePoll) {
-            sawRetracePoll = true;
-            if (onFirstRetracePoll) onFirstRetracePoll();
-        }
-        t += 20;
-    }
-    void delay(platform::Micros us) override {
-        steps.push_back({t, vga::adapter().dac()});
-        t += us;
-    }
-    void waitForInput() override { platform::runError(162); }
+// A fade step: the 5 ms wait after it is the only delay.
+struct FadeStep {
+    platform::Micros at;
+    Palette dac;
 };
 
 class TitleDevices : public ::testing::Test {
   protected:
     Drive drive;
-    dos::System dosSystem{options(drive.root)};
-    static dos::SystemOptions options(const fs::path& root) {
-        dos::SystemOptions o;
-        o.driveFolder = root;
-        return o;
-    }
-    dos::ScopedSystem dosScope{dosSystem};
-    FadeClock clock;
-    platform::ScopedRuntime clockScope{clock};
-    std::unique_ptr<vga::Adapter> adapter = std::make_unique<vga::Adapter>();
+    std::vector<FadeStep> steps;
+    bool sawRetracePoll = false;
+    std::function<void()> onFirstRetracePoll;
+    std::optional<test::TestPc> pc;
 
-    void SetUp() override {
-        vga::setAdapter(adapter.get());
-        gfx::resetState();
-        console::reset();
-    }
-    void TearDown() override {
-        gfx::resetState();
-        console::reset();
-        vga::setAdapter(nullptr);
-    }
+    void SetUp() override { powerOn(); }
 
-    // The 640x480 256-colour mode of the user driver, as the title step sets it.
+    // A PC just switched on whose clock records each fade step.
+    void powerOn() {
+        pc.reset();
+        pc.emplace(drive.root);
+        steps.clear();
+        sawRetracePoll = false;
+        pc->clock.pollStep = 20;
+        pc->clock.onPoll = [this](platform::PollKind kind) {
+            if (kind == platform::PollKind::Retrace && !sawRetracePoll) {
+                sawRetracePoll = true;
+                if (onFirstRetracePoll) onFirstRetracePoll();
+            }
+        };
+        pc->clock.onDelay = [this](platform::Micros) {
+            steps.push_back({pc->clock.now(), vga::adapter().dac()});
+        };
+    }
+    vga::Adapter& adapter() { return pc->adapter(); }
+
+    // The 640x480 256-colour mode of the user driver, as the title step sets it, on a PC just
+    // switched on.
     void enterTitleMode() {
-        gfx::resetState();
+        powerOn();
         ASSERT_EQ(gfx::installUserDriver("SVGA256", nullptr), gfx::kFirstUserDriver);
         Bytes driver = svgaDriver();
         ASSERT_EQ(gfx::registerBgiDriver(driver), gfx::kFirstUserDriver);
         int d = gfx::kFirstUserDriver, m = 2;
         gfx::initGraph(d, m, "");
         ASSERT_EQ(gfx::graphResult(), gfx::grOk);
-        ASSERT_EQ(adapter->mode(), vga::Mode::Linear256);
+        ASSERT_EQ(adapter().mode(), vga::Mode::Linear256);
     }
-    uint8_t pixel(size_t index) const { return adapter->linear()[index]; }
+    uint8_t pixel(size_t index) { return adapter().linear()[index]; }
 };
 
 TEST_F(TitleDevices, FadeReachesEveryEntryExactlyWithOneStepPerRetrace) {
-    adapter->setMode(vga::Mode::Linear256);
+    adapter().setMode(vga::Mode::Linear256);
     Palette target{};
     for (size_t i = 0; i < target.size(); ++i) target[i] = uint8_t((i * 37 + i / 5) % 64);
     target[0] = target[1] = target[2] = 0;         // black stays black
@@ -189,19 +172,19 @@ TEST_F(TitleDevices, FadeReachesEveryEntryExactlyWithOneStepPerRetrace) {
 
     FadeInPalette(target);
 
-    ASSERT_EQ(clock.steps.size(), 64u);
-    const platform::Micros frame = adapter->refreshPeriod();
-    for (size_t level = 0; level < clock.steps.size(); ++level) {
-        const auto& step = clock.steps[level];
+    ASSERT_EQ(steps.size(), 64u);
+    const platform::Micros frame = adapter().refreshPeriod();
+    for (size_t level = 0; level < steps.size(); ++level) {
+        const auto& step = steps[level];
         SCOPED_TRACE("level " + std::to_string(level));
-        EXPECT_TRUE(adapter->inRetrace(step.at));
+        EXPECT_TRUE(adapter().inRetrace(step.at));
         if (level > 0) {
-            EXPECT_GT(step.at / frame, clock.steps[level - 1].at / frame);
+            EXPECT_GT(step.at / frame, steps[level - 1].at / frame);
         }
         for (size_t i = 0; i < target.size(); ++i)
             ASSERT_EQ(step.dac[i], std::min<size_t>(target[i], level)) << "component " << i;
     }
-    EXPECT_EQ(adapter->dac(), target);
+    EXPECT_EQ(adapter().dac(), target);
 }
 
 TEST_F(TitleDevices, PictureIsDrawnWhileBlackThenFadedToItsPalette) {
@@ -211,22 +194,22 @@ TEST_F(TitleDevices, PictureIsDrawnWhileBlackThenFadedToItsPalette) {
     for (size_t i = 0; i < palette.size(); ++i) palette[i] = uint8_t(i);  // 0..255, three times
     drive.put("pic.pcx", pcxFile(encodeRows(image), palette));
     bool drawnWhileBlack = false;
-    clock.onFirstRetracePoll = [&] {
-        drawnWhileBlack = std::all_of(adapter->dac().begin(), adapter->dac().end(),
+    onFirstRetracePoll = [&] {
+        drawnWhileBlack = std::all_of(adapter().dac().begin(), adapter().dac().end(),
                                       [](uint8_t v) { return v == 0; }) &&
-                          std::equal(image.begin(), image.end(), adapter->linear().begin());
+                          std::equal(image.begin(), image.end(), adapter().linear().begin());
     };
-    const uint32_t heapBefore = dosSystem.heap().memAvail();
+    const uint32_t heapBefore = pc->dos().heap().memAvail();
 
     ShowTitlePicture("data\\pic.pcx");
 
     EXPECT_TRUE(drawnWhileBlack);
-    EXPECT_TRUE(std::equal(image.begin(), image.end(), adapter->linear().begin()));
+    EXPECT_TRUE(std::equal(image.begin(), image.end(), adapter().linear().begin()));
     // Each 8-bit component loses its two low bits: 252..255 become 63, 0..3 become 0.
-    for (size_t i = 0; i < palette.size(); ++i) ASSERT_EQ(adapter->dac()[i], i % 256 / 4) << i;
-    EXPECT_EQ(clock.steps.size(), 64u);
-    EXPECT_EQ(dosSystem.heap().memAvail(), heapBefore);
-    EXPECT_EQ(dosSystem.openHandles(), 0u);
+    for (size_t i = 0; i < palette.size(); ++i) ASSERT_EQ(adapter().dac()[i], i % 256 / 4) << i;
+    EXPECT_EQ(steps.size(), 64u);
+    EXPECT_EQ(pc->dos().heap().memAvail(), heapBefore);
+    EXPECT_EQ(pc->dos().openHandles(), 0u);
 }
 
 TEST_F(TitleDevices, DecoderCountsAndRunsAcrossRowsAndBuffers) {
@@ -284,7 +267,6 @@ RunSeen g_seen;
 // Stands in for the start-up around the title step: the start message, the title, and then
 // whatever characters the imprint box would find waiting.
 void titleProgram() {
-    gfx::resetState();
     g_seen = RunSeen{};
     console::write("Starte Quelltakt 96... einige Sekunden Geduld bitte!");
     for (auto k : g_setup.typedAhead) keyboard::buffer().push(k);
@@ -299,28 +281,20 @@ class TitleRun : public ::testing::Test {
   protected:
     Drive drive;
 
-    void TearDown() override {
-        gfx::resetState();
-        console::reset();  // the run leaves console output going through the BIOS
-        g_setup = RunSetup{};
-    }
+    void TearDown() override { g_setup = RunSetup{}; }
 
     void putDriver() const { drive.putScrambled("NK.NKG", svgaDriver()); }
     void putPicture(const Bytes& plain) const { drive.putScrambled("intro96.nkg", plain); }
 
     platform::RunResult run(const std::string& script) const {
-        fs::path scriptFile = drive.root / "script.txt";
-        std::ofstream(scriptFile) << script;
-        return platform::runProgramForTest(
-            {"--headless", "--snapshots", drive.root.string(), "--drive-c", drive.root.string(),
-             "--script", scriptFile.string()},
-            platform::ProgramInfo{"nk96", &titleProgram, platform::ErrorReport::TurboPascal, true});
+        return qt_test::runHeadless(
+            platform::ProgramInfo{"nk96", &titleProgram, platform::ErrorReport::TurboPascal, true},
+            script, drive.root);
     }
-    Bytes snapshot(const std::string& name) const { return readFile(drive.root / (name + ".vga")); }
-    std::string screenText() const {
-        std::ifstream in(drive.root / "exit.txt");
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    Bytes snapshot(const std::string& name) const {
+        return qt_test::readBytes(drive.root / (name + ".vga"));
     }
+    std::string screenText() const { return qt_test::readText(drive.root / "exit.txt"); }
 };
 
 const std::string kFallback[] = {
@@ -361,7 +335,7 @@ TEST_F(TitleRun, TitlePictureIsShownFadedInAndEveryKeyIsTaken) {
     Palette dac{};
     std::copy(vgaFile.begin() + kPixels, vgaFile.end(), dac.begin());
     EXPECT_EQ(dac, sixBit(titlePalette()));
-    Bytes png = readFile(drive.root / "title.png");
+    Bytes png = qt_test::readBytes(drive.root / "title.png");
     ASSERT_GE(png.size(), 24u);
     EXPECT_EQ(Bytes(png.begin() + 16, png.begin() + 24), (Bytes{0, 0, 2, 0x80, 0, 0, 1, 0xE0}));
 
@@ -476,18 +450,17 @@ TEST_F(TitleRun, PictureShorterThanItsPaletteEndsWithTheRunTimeError) {
 
         EXPECT_EQ(r.status, c.status) << r.out << r.err;
         EXPECT_FALSE(g_seen.finished);
-        // The report is written through the BIOS onto the graphics screen.
-        Bytes screen = snapshot("exit");
-        ASSERT_EQ(screen.size(), kPixels + 768);
-        EXPECT_TRUE(std::any_of(screen.begin(), screen.begin() + 16 * kWidth,
-                                [](uint8_t v) { return v != 0; }));
+        // The original wrote the report onto the graphics screen with every colour black: the
+        // report is readable on the text screen of the last snapshot, and on stderr.
+        std::string report = "Runtime error " + std::to_string(c.status) + " at ";
+        EXPECT_NE(screenText().find(report), std::string::npos) << screenText();
+        EXPECT_NE(r.err.find(report), std::string::npos) << r.err;
     }
 }
 
 // ---- the title step inside the reader's start-up ----
 
 void ResetReader() {
-    gfx::resetState();
     ResetShellState();
     ResetTextWindow();
     screen::ResetMouseCursorState();
@@ -525,13 +498,9 @@ class TitleInStartUp : public TitleRun {
         TitleRun::TearDown();
     }
     platform::RunResult runReader(const std::string& script) const {
-        fs::path scriptFile = drive.root / "script.txt";
-        std::ofstream(scriptFile) << script;
-        return platform::runProgramForTest(
-            {"--headless", "--no-mouse", "--snapshots", drive.root.string(), "--drive-c",
-             drive.root.string(), "--script", scriptFile.string()},
-            platform::ProgramInfo{"nk96", &readerProgram, platform::ErrorReport::TurboPascal,
-                                  true});
+        return qt_test::runHeadless(
+            platform::ProgramInfo{"nk96", &readerProgram, platform::ErrorReport::TurboPascal, true},
+            script, drive.root, {"--no-mouse"});
     }
 };
 

@@ -7,7 +7,6 @@
 #include "platform/core/runtime.h"
 #include "platform/dos/dos_system.h"
 #include "platform/gfx/graph.h"
-#include "platform/machine/machine.h"
 #include "platform/vga/vga_adapter.h"
 #include "reader/shell/screen_effects.h"
 #include "reader/shell/shell_state.h"
@@ -90,7 +89,7 @@ TEST(TextWindowSlide, EveryDisplayStartStepReachesAPollPoint) {
         FillRows(0, 799);
         static std::vector<uint16_t> seen;
         seen.clear();
-        platform::machine().addServiceHook([] {
+        platform::runtime().addServiceHook([] {
             uint16_t s = vga::adapter().displayStart();
             if (seen.empty() || seen.back() != s) seen.push_back(s);
         });

@@ -61,7 +61,7 @@ void LoadAndCheck(const std::string& text, std::function<void(ViewerState&)> che
         for (int i = 1; i <= v.LineCount; ++i) dos::free(v.Lines[i], kLineBlockSize);
     });
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(drive.read("data/Zwischli.dat"), "") << "the scratch file is emptied";
+    EXPECT_EQ(qt_test::readText(drive.data("Zwischli.dat")), "") << "the scratch file is emptied";
 }
 
 struct SizeCase {
@@ -242,7 +242,7 @@ TEST(LoadArticle, ScratchFileThatCannotBeOpenedOpensNoWindow) {
 // A missing article leaves the scratch file as the last article left it: empty.
 TEST(LoadArticle, MissingArticleAfterAnotherReadsAsEmpty) {
     Drive drive;
-    drive.put("data/Zwischli.dat", "");
+    drive.put("Zwischli.dat", {});
     auto r = RunOnMachine(drive, [] {
         SetUpScreen();
         ViewerState v;

@@ -3,15 +3,11 @@
 // is as it was afterwards.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/gfx/graph.h"
 #include "platform/gfx/user_driver.h"
-#include "platform/machine/machine.h"
-#include "platform/sound/sound.h"
 #include "reader/menu/menu_file.h"
 #include "reader/menu/menu_panels.h"
 #include "reader/screen/mouse_cursor.h"
@@ -20,6 +16,8 @@
 #include "reader/shell/screen_effects.h"
 #include "reader/shell/tests/shell_bench.h"
 #include "reader/viewer/viewer_commands.h"
+#include "testing/files.h"
+#include "testing/headless.h"
 
 namespace nk96::viewer {
 namespace {
@@ -27,8 +25,6 @@ namespace {
 using namespace nk96::shell::test;
 
 void ResetAll() {
-    gfx::resetState();
-    sound::resetPlayer();
     shell::ResetShellState();
     shell::ResetTextWindow();
     screen::ResetTextState();
@@ -88,21 +84,15 @@ class Reading : public ::testing::Test {
 
     platform::RunResult run(const std::string& script, std::vector<std::string> extra = {}) {
         ResetAll();
-        fs::path scriptFile = drive.root / "script.txt";
-        std::ofstream(scriptFile) << script;
-        std::vector<std::string> args = {
-            "--headless",        "--snapshots",       drive.root.string(),
-            "--drive-c",         drive.root.string(), "--script",
-            scriptFile.string(), "--printer",         printer.string()};
-        args.insert(args.end(), extra.begin(), extra.end());
-        auto r = platform::runProgramForTest(
-            args,
-            platform::ProgramInfo{"nk96", &shell::Main, platform::ErrorReport::TurboPascal, true});
+        extra.insert(extra.begin(), {"--printer", printer.string()});
+        auto r = qt_test::runHeadless(
+            platform::ProgramInfo{"nk96", &shell::Main, platform::ErrorReport::TurboPascal, true},
+            script, drive.root, extra);
         ResetAll();
         return r;
     }
     VgaSnapshot shot(const std::string& name) const {
-        return VgaSnapshot::load(drive.root / (name + ".vga"));
+        return loadSnapshot(drive.root / (name + ".vga"));
     }
 };
 
@@ -251,10 +241,7 @@ TEST_F(Reading, GrowShrinkToggleAndPrint) {
         std::string line = "Zeile " + std::to_string(i) + " des Artikels";
         expected += "       " + line + std::string(65 - line.size(), ' ') + "\r\n";
     }
-    std::ifstream in(printer, std::ios::binary);
-    std::stringstream got;
-    got << in.rdbuf();
-    EXPECT_EQ(got.str(), expected);
+    EXPECT_EQ(qt_test::readText(printer), expected);
 }
 
 // Leaving with Esc and with the right button, slide and instant window: the menu panel is as

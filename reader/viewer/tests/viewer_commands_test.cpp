@@ -15,6 +15,9 @@
 #include "platform/input/mouse.h"
 #include "reader/viewer/article_window.h"
 #include "reader/viewer/tests/viewer_fixture.h"
+#include "testing/files.h"
+#include "testing/snapshot_files.h"
+#include "testing/temp_dir.h"
 
 namespace nk96::viewer {
 namespace {
@@ -198,9 +201,8 @@ TEST(Toggles, ColourMarkupSwitchesAndShowsF) {
 }
 
 TEST(Printing, EveryLineIndentedWithCrLf) {
-    fs::path printer =
-        fs::temp_directory_path() / ("qt-viewer-lpt1-" + std::to_string(::getpid()) + ".out");
-    fs::remove(printer);
+    qt_test::TempDir folder("lpt1");
+    fs::path printer = folder / "lpt1.out";
     std::string seventy(70, 'x');
     WithView({"2/1/3", "EOC", "Erste Zeile", "", seventy, "\xE4\xF6\xFC"}, 1,
              [](ViewerState& v) {
@@ -215,11 +217,7 @@ TEST(Printing, EveryLineIndentedWithCrLf) {
     };
     std::string once =
         pad("Erste Zeile") + pad("") + pad(std::string(65, 'x')) + pad("\xE4\xF6\xFC");
-    std::ifstream f(printer, std::ios::binary);
-    std::stringstream got;
-    got << f.rdbuf();
-    EXPECT_EQ(got.str(), once + once);
-    fs::remove(printer);
+    EXPECT_EQ(qt_test::readText(printer), once + once);
 }
 
 TEST(Printing, WithoutAPrinterNothingHappens) {
@@ -295,7 +293,7 @@ TEST(ViewerMouse, FieldsOfTheCommandColumn) {
     auto r = RunOnMachine(drive, [&] {
         screen::MousePresent = 1;
         static int polls = 0;
-        platform::machine().addServiceHook([] {
+        platform::runtime().addServiceHook([] {
             if (++polls == 20) keyboard::buffer().push({27, 1});
         });
         mouse::driver().setButton(0, true);
@@ -350,7 +348,7 @@ TEST(ShowArticle, LeavesTheScreenAndMouseAsTheMenuHadThem) {
         SCOPED_TRACE(e.name);
         Drive drive;
         drive.putArticle(9, DosText(Lines(60)));
-        drive.put("s.txt", e.script);
+        qt_test::writeText(drive.root / "s.txt", e.script);
         static std::vector<uint8_t> before;
         static uint8_t smoothAfter = 0;
         smoothAfter = e.smoothAfter;
@@ -400,7 +398,7 @@ TEST(ShowArticle, LeavesTheScreenAndMouseAsTheMenuHadThem) {
 // The scratch file cannot be opened: a note over the menu until a key, then the menu as it was.
 TEST(ShowArticle, UnreadableArticleIsReportedAndTheScreenRestored) {
     Drive drive;
-    drive.put("s.txt", "idle\nsnapshot note\nkey x\n");
+    qt_test::writeText(drive.root / "s.txt", "idle\nsnapshot note\nkey x\n");
     auto r = RunOnMachine(drive,
                           [] {
                               MenuScreen();
@@ -415,16 +413,11 @@ TEST(ShowArticle, UnreadableArticleIsReportedAndTheScreenRestored) {
                           },
                           {"--script", (drive.root / "s.txt").string()});
     EXPECT_EQ(r.status, 0) << r.err;
-    std::string note = drive.read("note.vga");
-    ASSERT_EQ(note.size(), 4 * 65536u + 768 + 16 + 1 + 2);
-    auto pixel = [&](int x, int y) {
-        int c = 0;
-        for (int k = 0; k < 4; ++k)
-            if (uint8_t(note[k * 65536 + y * 80 + x / 8]) & (0x80 >> (x % 8))) c |= 1 << k;
-        return c;
-    };
-    EXPECT_EQ(pixel(142, 230), 15) << "frame of the note";
-    EXPECT_EQ(pixel(300, 205), 0) << "inside the note";
+    // A planar snapshot of the right size.
+    qt_test::VgaSnapshot note = qt_test::VgaSnapshot::load(drive.root / "note.vga");
+    ASSERT_TRUE(note.valid);
+    EXPECT_EQ(note.colour(142, 230), 15) << "frame of the note";
+    EXPECT_EQ(note.colour(300, 205), 0) << "inside the note";
 }
 
 }  // namespace

@@ -1,73 +1,35 @@
-// Shared by the viewer's and the text window's tests: a drive folder with scrambled articles, a
-// run of a test body on the emulated PC with the 16-colour screen set up by hand, and readers
-// of the video memory and the ROM font.
+// Shared by the viewer's and the text window's tests: a run of a test body on the emulated PC
+// with the 16-colour screen set up by hand, and readers of the video memory and the ROM font.
+// The drive folder is the shell tests' one.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-#include <array>
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "platform/core/data_scramble.h"
 #include "platform/core/pstring.h"
 #include "platform/gfx/graph.h"
-#include "platform/machine/machine.h"
+#include "platform/machine/program_runner.h"
 #include "platform/vga/vga_adapter.h"
-#include "platform/vga/vga_bios.h"
 #include "reader/menu/menu_file.h"
 #include "reader/menu/menu_panels.h"
 #include "reader/screen/mouse_cursor.h"
 #include "reader/screen/text_drawing.h"
 #include "reader/shell/screen_effects.h"
 #include "reader/shell/shell_state.h"
+#include "reader/shell/tests/shell_bench.h"
 #include "reader/viewer/viewer_commands.h"
+#include "testing/headless.h"
+#include "testing/planar.h"
 
 namespace nk96::testing {
 
 namespace fs = std::filesystem;
-
-// A drive folder of its own for each test, with the data directory.
-struct Drive {
-    fs::path root;
-    Drive() {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string(info->test_suite_name()) + "-" + info->name();
-        for (char& c : name)
-            if (c == '/') c = '_';
-        root = fs::temp_directory_path() / ("qt-viewer-" + std::to_string(::getpid()) + "-" + name);
-        fs::remove_all(root);
-        fs::create_directories(root / "data");
-    }
-    ~Drive() { fs::remove_all(root); }
-    Drive(const Drive&) = delete;
-    Drive& operator=(const Drive&) = delete;
-
-    void put(const std::string& name, const std::string& bytes) const {
-        std::ofstream(root / name, std::ios::binary) << bytes;
-    }
-    // An article file as the issue stores it: scrambled with the data key.
-    void putArticle(uint16_t number, const std::string& text) const {
-        std::vector<uint8_t> bytes(text.begin(), text.end());
-        platform::scrambleBytes(bytes, platform::dataKey());
-        put("data/NK96_" + std::to_string(number) + ".NKT",
-            std::string(bytes.begin(), bytes.end()));
-    }
-    std::string read(const std::string& name) const {
-        std::ifstream f(root / name, std::ios::binary);
-        std::stringstream ss;
-        ss << f.rdbuf();
-        return ss.str();
-    }
-};
+using shell::test::Drive;
 
 // Lines joined with CR LF, each line ending with one.
 inline std::string DosText(const std::vector<std::string>& lines) {
@@ -117,7 +79,7 @@ inline platform::RunResult RunOnMachine(const Drive& drive, std::function<void()
     std::vector<std::string> args{"--headless", "--drive-c", drive.root.string(), "--snapshots",
                                   drive.root.string()};
     args.insert(args.end(), extra.begin(), extra.end());
-    auto result = platform::runProgramForTest(args, platform::ProgramInfo{"viewer-test", &RunBody});
+    auto result = qt_test::runProgram(args, platform::ProgramInfo{"viewer-test", &RunBody});
     Body() = nullptr;
     ResetReader();
     return result;
@@ -125,21 +87,12 @@ inline platform::RunResult RunOnMachine(const Drive& drive, std::function<void()
 
 // The colour index of pixel (x, y) of video memory; rows below 479 are the hidden ones.
 inline int Pixel(int x, int y) {
-    int c = 0;
-    for (int k = 0; k < 4; ++k)
-        if (vga::adapter().plane(k)[static_cast<size_t>(y * 80 + x / 8)] & (0x80 >> (x % 8)))
-            c |= 1 << k;
-    return c;
+    return qt_test::pixel(vga::adapter(), x, y);
 }
 
 // Sets pixel (x, y) of video memory to colour c.
 inline void SetPixel(int x, int y, int c) {
-    for (int k = 0; k < 4; ++k) {
-        uint8_t& b = vga::adapter().plane(k)[static_cast<size_t>(y * 80 + x / 8)];
-        uint8_t bit = static_cast<uint8_t>(0x80 >> (x % 8));
-        b = static_cast<uint8_t>((c >> k) & 1 ? b | bit : b & ~bit);
-    }
-    vga::adapter().touch();
+    qt_test::setPixel(vga::adapter(), x, y, c);
 }
 
 // Fills video rows first..last of every plane with a pattern that differs by row and plane.
@@ -164,9 +117,7 @@ inline std::vector<uint8_t> Rows(int first, int last) {
 
 // Row r (0..13) of the ROM font's glyph for character c.
 inline uint8_t GlyphRow(uint8_t c, int r) {
-    auto info = vga::bios::fontInfo(2);
-    return vga::bios::peekRom(info->address.segment,
-                              static_cast<uint16_t>(info->address.offset + 14 * c + r));
+    return shell::test::romGlyphRow(c, r);
 }
 
 // The cell at pixel (x, y) shows glyph c in colour fg on colour bg, all 8x14 pixels of it.
