@@ -103,7 +103,7 @@ class EnvVar {
     std::optional<std::string> old_;
 };
 
-class Printing : public ::testing::Test {
+class SamplePrintout : public ::testing::Test {
   protected:
     qt_test::TempDir dir{"printing"};
     fs::path home = dir / "home";
@@ -144,7 +144,7 @@ class Printing : public ::testing::Test {
     }
 };
 
-TEST_F(Printing, RawBytesAreTheLinesIndentedAndPaddedWithCrLf) {
+TEST_F(SamplePrintout, RawBytesAreTheLinesIndentedAndPaddedWithCrLf) {
     fs::path out = dir / "out.prn";
     auto r = PrintTo(out);
     ASSERT_EQ(r.status, 0) << r.err;
@@ -156,7 +156,7 @@ TEST_F(Printing, RawBytesAreTheLinesIndentedAndPaddedWithCrLf) {
     EXPECT_EQ(r.err, "");
 }
 
-TEST_F(Printing, TextHasOneJobPerArticleSeparatedByFormFeedsAcrossRuns) {
+TEST_F(SamplePrintout, TextHasOneJobPerArticleSeparatedByFormFeedsAcrossRuns) {
     fs::path out = dir / "out.txt";
     for (int run = 1; run <= 2; ++run) {
         auto r = PrintTo(out);
@@ -198,7 +198,7 @@ int Groups(const std::vector<int>& runs, int least) {
     return groups;
 }
 
-TEST_F(Printing, PdfHoldsBothArticlesAndTheOverviewsTableIsWhole) {
+TEST_F(SamplePrintout, PdfHoldsBothArticlesAndTheOverviewsTableIsWhole) {
     if (!qt_test::havePdfTools()) GTEST_SKIP() << qt_test::kNoPdfTools;
     fs::path out = dir / "out.pdf";
     auto r = PrintTo(out);
@@ -233,7 +233,7 @@ TEST_F(Printing, PdfHoldsBothArticlesAndTheOverviewsTableIsWhole) {
     EXPECT_EQ(qt_test::pdfPages(dir / "out-2.pdf"), pages);
 }
 
-TEST_F(Printing, AHeadlessRunWithoutAPrinterFileKeepsNothingAndSaysSo) {
+TEST_F(SamplePrintout, AHeadlessRunWithoutAPrinterFileKeepsNothingAndSaysSo) {
     auto r = PrintTo({});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_FALSE(fs::exists(home));  // nobody's documents folder
