@@ -2,7 +2,8 @@
 # Installs the Debian packages the build needs, only those that are missing.
 set -euo pipefail
 pkgs=(cmake ninja-build g++ clang pkg-config libgtest-dev libgmock-dev libbenchmark-dev
-      libsdl2-dev libxmp-dev zlib1g-dev libpng-dev libfreetype-dev fonts-dejavu-core)
+      libsdl2-dev libxmp-dev zlib1g-dev libpng-dev libfreetype-dev fonts-dejavu-core
+      libcairo2-dev libfontconfig-dev poppler-utils)
 missing=()
 for p in "${pkgs[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

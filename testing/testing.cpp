@@ -14,6 +14,12 @@
 #include "testing/snapshot_files.h"
 #include "testing/temp_dir.h"
 
+// LeakSanitizer: fontconfig (through which the printer's PDF form finds its font) loses a few
+// bytes while it reads its configuration, once a process; they are its own, not ours.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
+
 namespace qt_test {
 
 namespace fs = std::filesystem;

@@ -19,6 +19,7 @@
 #include "platform/dos/dos_errors.h"
 #include "platform/dos/dos_heap.h"
 #include "platform/dos/dos_path.h"
+#include "platform/dos/printer.h"
 
 namespace dos {
 
@@ -52,9 +53,11 @@ struct BasicState {
 
 struct SystemOptions {
     std::filesystem::path driveFolder;  // drive C: and the current directory
-    std::filesystem::path printerFile;  // receives LPT1's bytes; empty: they are dropped
+    std::filesystem::path printerFile;  // receives LPT1's output (printer.h); empty: dropped
     uint32_t heapBudget = Heap::kDefaultBudget;
     size_t environmentLimit = Environment::kDefaultLimit;
+    bool printerMakesFolder = false;  // the printer file's folder is made with the first printout
+    platform::Runtime* messages = nullptr;  // the printer's notices and problems (printer.h)
 };
 
 class System {
@@ -66,7 +69,8 @@ class System {
     System& operator=(const System&) = delete;
 
     const std::filesystem::path& driveFolder() const { return root_; }
-    const std::filesystem::path& printerFile() const { return printerPath_; }
+    // The file that receives LPT1's output: a PDF printout's own file once it is chosen.
+    const std::filesystem::path& printerFile() const { return printer_->file(); }
     Environment& environment() { return env_; }
     Heap& heap() { return heap_; }
     PascalState& pascal() { return pascal_; }
@@ -91,15 +95,17 @@ class System {
     bool isDevice(Handle h) const;
     size_t openHandles() const;
 
+    // The printer's print jobs (printer.h): the program's printout is complete; the run ends.
+    void endPrintJob(std::string_view title) { printer_->endJob(title); }
+    void finishPrinter() { printer_->finish(); }
+
   private:
     struct OpenFile;
     OpenFile* get(Handle h);
     uint16_t openResolved(const ResolvedName& r, Access access, bool create, Handle& handle);
-    uint16_t printerWrite(std::span<const uint8_t> data);
 
     std::filesystem::path root_;
-    std::filesystem::path printerPath_;
-    std::FILE* printer_ = nullptr;
+    std::unique_ptr<Printer> printer_;
     Environment env_;
     Heap heap_;
     PascalState pascal_;

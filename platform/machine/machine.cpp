@@ -1,12 +1,14 @@
 #include "platform/machine/machine.h"
 
 #include <algorithm>
+#include <ctime>
 #include <iostream>
 
 #include "platform/console/crt_runtime.h"
 #include "platform/core/cp437.h"
 #include "platform/input/keyboard.h"
 #include "platform/input/mouse.h"
+#include "platform/machine/printer_destination.h"
 #include "platform/machine/run_end.h"
 #include "platform/machine/snapshot.h"
 #include "platform/vga/vga_adapter.h"
@@ -25,7 +27,11 @@ constexpr Micros kBusyAfterScript = 60'000'000;
 PcOptions pcOptions(const Options& o, Host& host) {
     PcOptions p;
     p.driveC = o.driveC;
-    p.printer = o.printer;
+    // A window or a terminal has someone watching, who gets the printout in their documents
+    // folder when no printer is named.
+    PrinterDestination printer = printerDestination(o, host.realTime(), std::time(nullptr));
+    p.printer = printer.file;
+    p.printerMakesFolder = printer.makeFolder;
     p.mouse = !o.noMouse;
     p.audio = &host.audio();  // the sound device plays through the host
     return p;
@@ -44,7 +50,13 @@ Machine::Machine(const Options& options, Host& host)
 }
 
 Machine::~Machine() {
+    pc_.dos().finishPrinter();  // its last notices come while the machine still takes them
     recorder_.flush();
+}
+
+void Machine::report(std::string_view utf8) {
+    *errorStream_ << program_ << ": " << utf8 << "\n";
+    host_.notice(utf8);
 }
 
 Micros Machine::now() const {

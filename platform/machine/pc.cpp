@@ -25,7 +25,8 @@ Pc::Pc(Runtime& clock, const PcOptions& options)
       adapter_(std::make_unique<vga::Adapter>()),  // the BIOS leaves text mode 3
       gfx_(std::make_unique<gfx::detail::GraphState>()),
       dos_(std::make_unique<dos::System>(
-          dos::SystemOptions{options.driveC, options.printer, options.heapBudget})),
+          dos::SystemOptions{options.driveC, options.printer, options.heapBudget,
+                             dos::Environment::kDefaultLimit, options.printerMakesFolder, &clock})),
       keys_(std::make_unique<keyboard::Buffer>()),
       mouse_(std::make_unique<mouse::Driver>()),
       console_(std::make_unique<console::State>()),
@@ -60,6 +61,7 @@ void Pc::stopSound() {
 }
 
 Pc::~Pc() {
+    dos_->finishPrinter();  // while the clock that takes its notices still runs
     stopSound();
     crt::setOutput(nullptr);
     basic::setState(nullptr);

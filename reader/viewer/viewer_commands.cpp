@@ -7,6 +7,7 @@
 #include "platform/console/console.h"
 #include "platform/core/cp437.h"
 #include "platform/dos/dos_system.h"
+#include "platform/dos/printer.h"
 #include "platform/gfx/graph.h"
 #include "platform/input/keyboard.h"
 #include "platform/vga/vga_adapter.h"
@@ -45,6 +46,9 @@ void PrintArticle(const ViewerState& v) {
         dos::writeLn(Viewer.Printer);
     }
     (void)dos::ioResult();
+    // The printout is complete: a page printer starts the next one on a new sheet, and heads
+    // its pages with the article's title. The bytes sent are the original's.
+    dos::endPrintJob(v.Title.view());
 }
 
 namespace {

@@ -45,7 +45,7 @@ void ShowFirstView(ViewerState& v);
 void CarryOutCommand(ViewerState& v);
 // Waits for the next command from mouse or keyboard; never 0.
 uint8_t GetViewerCommand();
-// Sends every line, indented by seven blanks, to the printer.
+// Sends every line, indented by seven blanks, to the printer, as one print job.
 void PrintArticle(const ViewerState& v);
 
 }  // namespace nk96::viewer
