@@ -2,9 +2,9 @@
 // graphics the mouse) "without pause", as the reader's menu and viewer loops do, runs for 10
 // seconds of real time through the window host (SDL's offscreen video and dummy audio drivers
 // unless the environment chooses others), and the process's CPU time (user + system, start-up
-// included) is reported as a share of one core. The goal is below 2 %; a plain spin would use
-// 100 %. Three screens: text with the cursor switched off and graphics are idle; text with the
-// blinking cursor is not quite (the window is redrawn at each of its 8.75 changes a second).
+// included) is reported as a share of one core. The goal is below 1 %; a plain spin would use
+// 100 %. Three screens: text with the cursor switched off, graphics, and text with the blinking
+// cursor (8.75 changes a second, each of which draws only the cursor's cell again).
 // QT_IDLE_SECONDS sets another duration.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -95,7 +95,7 @@ void IdlePollingInWindow(benchmark::State& state) {
         }
         state.counters["cpu_percent_of_one_core"] = 100.0 * cpu / wall;
         state.counters["polls"] = static_cast<double>(g_polls);
-        std::printf("%s: %.2f s of CPU in %.2f s: %.2f %% of one core (goal < 2 %%)\n",
+        std::printf("%s: %.2f s of CPU in %.2f s: %.2f %% of one core (goal < 1 %%)\n",
                     kScreenNames[g_screen], cpu, wall, 100.0 * cpu / wall);
     }
 }

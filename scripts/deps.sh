@@ -5,6 +5,7 @@ set -euo pipefail
 # metadata, the man page check, dpkg-shlibdeps for the .deb, setpriv for the read-only run).
 pkgs=(cmake ninja-build g++ clang pkg-config libgtest-dev libgmock-dev libbenchmark-dev
       libsdl2-dev libxmp-dev zlib1g-dev libpng-dev libfreetype-dev fonts-dejavu-core
+      libcairo2-dev libfontconfig-dev poppler-utils
       desktop-file-utils appstream groff-base dpkg-dev util-linux)
 missing=()
 for p in "${pkgs[@]}"; do

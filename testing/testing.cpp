@@ -14,6 +14,12 @@
 #include "testing/snapshot_files.h"
 #include "testing/temp_dir.h"
 
+// LeakSanitizer: fontconfig (through which the printer's PDF form finds its font) loses a few
+// bytes while it reads its configuration, once a process; they are its own, not ours.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
+
 namespace qt_test {
 
 namespace fs = std::filesystem;
@@ -162,10 +168,19 @@ std::vector<std::string> readTextScreen(const fs::path& file) {
 platform::RunResult runHeadless(const platform::ProgramInfo& program, const std::string& script,
                                 const fs::path& dir, const std::vector<std::string>& extra) {
     writeText(dir / "script.txt", script);
-    std::vector<std::string> args{"--headless",  "--script",         (dir / "script.txt").string(),
-                                  "--snapshots", dir.string(),       "--drive-c",
-                                  dir.string(),  "--drive-c-writes", dir.string()};
+    std::vector<std::string> args{"--headless",  "--script",   (dir / "script.txt").string(),
+                                  "--snapshots", dir.string(), "--drive-c",
+                                  dir.string()};
     args.insert(args.end(), extra.begin(), extra.end());
+    // The program writes into its drive folder itself (the tests look for its files there):
+    // DIR, or the folder a --drive-c of `extra` names.
+    std::string drive = dir.string();
+    bool chosen = false;
+    for (size_t i = 0; i < extra.size(); ++i) {
+        if (extra[i] == "--drive-c" && i + 1 < extra.size()) drive = extra[i + 1];
+        chosen = chosen || extra[i].starts_with("--drive-c-writes");
+    }
+    if (!chosen) args.insert(args.end(), {"--drive-c-writes", drive});
     return host::runForTest(args, program);
 }
 

@@ -42,6 +42,36 @@ Point monitorPixel(int x, int y, int windowWidth, int windowHeight, int drawable
     return {scale(px - r.x, r.w, kMonitorWidth), scale(py - r.y, r.h, kMonitorHeight)};
 }
 
+Point windowPoint(int x, int y, int windowWidth, int windowHeight, int drawableWidth,
+                  int drawableHeight) {
+    Rect r = pictureRect(drawableWidth, drawableHeight);
+    if (r.w <= 0 || r.h <= 0 || windowWidth <= 0 || windowHeight <= 0) return {};
+    x = std::clamp(x, 0, kMonitorWidth - 1);
+    y = std::clamp(y, 0, kMonitorHeight - 1);
+    // The middle of the pixel in drawable pixels, then in window points; rounding may land
+    // one point off, so the nearest point that maps back to the pixel is taken.
+    long dx = r.x + (2L * x + 1) * r.w / (2L * kMonitorWidth);
+    long dy = r.y + (2L * y + 1) * r.h / (2L * kMonitorHeight);
+    Point w{static_cast<int>(dx * windowWidth / drawableWidth),
+            static_cast<int>(dy * windowHeight / drawableHeight)};
+    auto mapped = [&](int wx, int wy) {
+        return monitorPixel(wx, wy, windowWidth, windowHeight, drawableWidth, drawableHeight);
+    };
+    for (int d : {0, 1, -1, 2, -2}) {
+        if (mapped(w.x + d, w.y).x == x) {
+            w.x += d;
+            break;
+        }
+    }
+    for (int d : {0, 1, -1, 2, -2}) {
+        if (mapped(w.x, w.y + d).y == y) {
+            w.y += d;
+            break;
+        }
+    }
+    return w;
+}
+
 Prescale prescaleFor(int frameW, int frameH, const Rect& area) {
     if (frameW <= 0 || frameH <= 0 || area.w <= 0 || area.h <= 0) return {};
     if (area.w % frameW == 0 && area.h % frameH == 0) return {area.w / frameW, area.h / frameH};

@@ -33,6 +33,11 @@ struct Point {
 Point monitorPixel(int x, int y, int windowWidth, int windowHeight, int drawableWidth,
                    int drawableHeight);
 
+// The window point (window coordinates) at the middle of monitor pixel (x, y): where the
+// host's pointer goes to stand on that pixel. monitorPixel of it gives (x, y) back.
+Point windowPoint(int x, int y, int windowWidth, int windowHeight, int drawableWidth,
+                  int drawableHeight);
+
 // Scaling a frame of `frameW` x `frameH` into `area`: when the area is a whole multiple of the
 // frame in both directions the pixels are copied as blocks (nearest neighbour). Otherwise the
 // frame is first blown up by these whole factors, the smallest that reach the area, and then

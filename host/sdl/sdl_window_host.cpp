@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <numeric>
 
 #include "host/headless/wav_sink.h"
 #include "host/sdl/screen_layout.h"
@@ -31,6 +32,25 @@ constexpr Micros kNoticeTime = 5'000'000;
 // The programs poll the button state: a click shorter than this (a touchpad's tap) is held down
 // this long, so that they see it.
 constexpr Micros kMinPress = 40'000;
+// Moves against the edge of the mouse's range after which the pointer is let go (about a
+// tenth of a second of pushing on): a single jump is brought back, a steady push leaves.
+constexpr int kPushesToLeave = 8;
+
+// True when the renderer draws through OpenGL on a software rasteriser (Mesa's llvmpipe or
+// softpipe, as on a machine without a graphics card or a virtual X server).
+bool paintsInSoftware(SDL_Renderer* renderer) {
+    SDL_RendererInfo ri{};
+    if (SDL_GetRendererInfo(renderer, &ri) != 0 || !ri.name) return false;
+    if (std::strncmp(ri.name, "opengl", 6) != 0) return false;
+    using GetString = const unsigned char* (*)(unsigned);
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    constexpr unsigned kGlRenderer = 0x1F01;
+    const auto* name = getString ? reinterpret_cast<const char*>(getString(kGlRenderer)) : nullptr;
+    if (!name) return false;
+    std::string n = name;
+    return n.find("llvmpipe") != std::string::npos || n.find("softpipe") != std::string::npos ||
+           n.find("Software Rasterizer") != std::string::npos;
+}
 
 // Ctrl+C in the terminal, SIGTERM and SIGHUP switch the PC off as closing the window does, and
 // the program ends with 128 + the signal. A handler can only leave a note in static storage;
@@ -112,9 +132,26 @@ std::unique_ptr<WindowHost> WindowHost::create(const platform::Options& options,
         error = SDL_GetError();
         return nullptr;
     }
+    if (paintsInSoftware(h->renderer_) && !SDL_GetHint(SDL_HINT_RENDER_DRIVER)) {
+        // Without a graphics card the GL renderer paints every pixel of the window for each
+        // frame, even for a blinking cursor. SDL's own software renderer paints into the
+        // window's pixels, which stay from one frame to the next: only the rows that changed
+        // are drawn again.
+        SDL_DestroyRenderer(h->renderer_);
+        // The window's own pixels, not a texture that the GL renderer would paint again.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        h->renderer_ = SDL_CreateRenderer(h->window_, -1, SDL_RENDERER_SOFTWARE);
+        if (!h->renderer_) h->renderer_ = SDL_CreateRenderer(h->window_, -1, 0);
+        if (!h->renderer_) {
+            error = SDL_GetError();
+            return nullptr;
+        }
+    }
     SDL_RendererInfo ri{};
-    if (SDL_GetRendererInfo(h->renderer_, &ri) == 0)
+    if (SDL_GetRendererInfo(h->renderer_, &ri) == 0) {
         h->targets_ = (ri.flags & SDL_RENDERER_TARGETTEXTURE) != 0;
+        h->software_ = (ri.flags & SDL_RENDERER_SOFTWARE) != 0;
+    }
     SDL_DisplayMode mode{};
     int display = SDL_GetWindowDisplayIndex(h->window_);
     if (SDL_GetCurrentDisplayMode(display < 0 ? 0 : display, &mode) == 0 && mode.refresh_rate > 0)
@@ -123,6 +160,7 @@ std::unique_ptr<WindowHost> WindowHost::create(const platform::Options& options,
     // (offscreen, dummy, a bare console) have to be looked at.
     std::string video = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
     h->nativeWait_ = video == "x11" || video == "wayland" || video == "windows" || video == "cocoa";
+    h->pointerOver_ = SDL_GetMouseFocus() == h->window_;
     SDL_StartTextInput();
     h->draw();
     SDL_RenderPresent(h->renderer_);
@@ -232,14 +270,22 @@ void WindowHost::handle(const SDL_Event& e, std::vector<Event>& out) {
             break;
         case SDL_KEYDOWN: {
             dropText_ = false;
+            textKey_ = SDL_SCANCODE_UNKNOWN;
             KeyDown k = translateKeyDown(e.key.keysym.sym, e.key.keysym.mod);
             switch (k.action) {
                 case KeyAction::None:
+                    if (!e.key.repeat) textKey_ = e.key.keysym.scancode;
                     break;
                 case KeyAction::Keystroke: {
                     Event ev{Event::Type::Key};
                     ev.ch = k.key.ch;
                     ev.scan = k.key.scan;
+                    // The first keystroke of a key holds it; the window system's repeats are
+                    // keystrokes only.
+                    if (!e.key.repeat) {
+                        ev.down = true;
+                        heldKeys_.push_back({e.key.keysym.scancode, k.key});
+                    }
                     emit(ev, out);
                     dropText_ = true;
                     break;
@@ -257,19 +303,49 @@ void WindowHost::handle(const SDL_Event& e, std::vector<Event>& out) {
         }
         case SDL_KEYUP:
             dropText_ = false;
-            break;
-        case SDL_TEXTINPUT:
-            if (dropText_) break;
-            for (keyboard::Keystroke k : translateText(e.text.text)) {
-                Event ev{Event::Type::Key};
-                ev.ch = k.ch;
-                ev.scan = k.scan;
+            for (size_t i = 0; i < heldKeys_.size(); ++i) {
+                if (heldKeys_[i].code != e.key.keysym.scancode) continue;
+                Event ev{Event::Type::KeyRelease};
+                ev.ch = heldKeys_[i].key.ch;
+                ev.scan = heldKeys_[i].key.scan;
                 emit(ev, out);
+                heldKeys_.erase(heldKeys_.begin() + static_cast<std::ptrdiff_t>(i));
+                break;
             }
             break;
-        case SDL_MOUSEMOTION:
+        case SDL_TEXTINPUT: {
+            if (dropText_) break;
+            auto keys = translateText(e.text.text);
+            for (size_t i = 0; i < keys.size(); ++i) {
+                Event ev{Event::Type::Key};
+                ev.ch = keys[i].ch;
+                ev.scan = keys[i].scan;
+                // A character typed by one key-down holds that key.
+                if (i == 0 && keys.size() == 1 && textKey_ != SDL_SCANCODE_UNKNOWN) {
+                    ev.down = true;
+                    heldKeys_.push_back({textKey_, keys[i]});
+                }
+                emit(ev, out);
+            }
+            textKey_ = SDL_SCANCODE_UNKNOWN;
+            break;
+        }
+        case SDL_MOUSEWHEEL: {
+            int notches = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? e.wheel.y : -e.wheel.y;
+            if (notches == 0) break;
+            Event ev{Event::Type::Wheel};
+            ev.wheel = notches;
+            emit(ev, out);
+            break;
+        }
+        case SDL_MOUSEMOTION: {
+            // With a button held the window keeps getting moves from beyond its edges.
+            int ww = 0, wh = 0;
+            SDL_GetWindowSize(window_, &ww, &wh);
+            pointerOver_ = e.motion.x >= 0 && e.motion.y >= 0 && e.motion.x < ww && e.motion.y < wh;
             moveTo(e.motion.x, e.motion.y, out);
             break;
+        }
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
             int button = e.button.button == SDL_BUTTON_LEFT    ? 0
@@ -303,7 +379,17 @@ void WindowHost::handle(const SDL_Event& e, std::vector<Event>& out) {
                     draw();
                     SDL_RenderPresent(renderer_);
                     break;
+                case SDL_WINDOWEVENT_ENTER:
+                    // Back over the window, the pointer is the mouse again.
+                    pointerOver_ = true;
+                    pushes_ = 0;
+                    pushedSinceMove_ = false;
+                    break;
+                case SDL_WINDOWEVENT_LEAVE:
+                    pointerOver_ = false;
+                    break;
                 case SDL_WINDOWEVENT_FOCUS_LOST:
+                    releaseKeys(out);
                     // A button held while the window loses the focus would never be let go.
                     for (uint8_t b = 0; b < 2; ++b) {
                         if (!(buttonsDown_ & (1u << b))) continue;
@@ -337,6 +423,42 @@ void WindowHost::handle(const SDL_Event& e, std::vector<Event>& out) {
     }
 }
 
+void WindowHost::releaseKeys(std::vector<Event>& out) {
+    // Keys held while the window loses the focus would never be let go either.
+    for (const HeldKey& k : heldKeys_) {
+        Event ev{Event::Type::KeyRelease};
+        ev.ch = k.key.ch;
+        ev.scan = k.key.scan;
+        emit(ev, out);
+    }
+    heldKeys_.clear();
+    textKey_ = SDL_SCANCODE_UNKNOWN;
+}
+
+void WindowHost::movePointer(int x, int y, bool heldBack) {
+    // Outside the window the pointer is the desktop's.
+    if (!pointerOver_) return;
+    if (heldBack) {
+        pushedSinceMove_ = true;
+        if (++pushes_ > kPushesToLeave) return;
+    } else {
+        pushes_ = 0;
+    }
+    warpTo(x, y);
+}
+
+void WindowHost::warpTo(int x, int y) {
+    int ww = 0, wh = 0, dw = 0, dh = 0;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    if (SDL_GetRendererOutputSize(renderer_, &dw, &dh) != 0) dw = ww, dh = wh;
+    Point w = windowPoint(x, y, ww, wh, dw, dh);
+    Point p = monitorPixel(w.x, w.y, ww, wh, dw, dh);
+    // The motion the warp causes lands on the pixel the PC knows already: no event.
+    lastMouseX_ = p.x;
+    lastMouseY_ = p.y;
+    SDL_WarpMouseInWindow(window_, w.x, w.y);
+}
+
 void WindowHost::moveTo(int windowX, int windowY, std::vector<Event>& out) {
     int ww = 0, wh = 0, dw = 0, dh = 0;
     SDL_GetWindowSize(window_, &ww, &wh);
@@ -344,6 +466,9 @@ void WindowHost::moveTo(int windowX, int windowY, std::vector<Event>& out) {
     Point p = monitorPixel(windowX, windowY, ww, wh, dw, dh);
     // Several points of the window lie on one monitor pixel; the driver sees pixel steps.
     if (p.x == lastMouseX_ && p.y == lastMouseY_) return;
+    // A move the range did not hold back ends a push against its edge.
+    if (!pushedSinceMove_) pushes_ = 0;
+    pushedSinceMove_ = false;
     lastMouseX_ = p.x;
     lastMouseY_ = p.y;
     Event ev{Event::Type::MouseMove};
@@ -375,7 +500,7 @@ void WindowHost::present(const Frame& frame) {
         lastFrame_.pixels = frame.pixels;
     }
     uploadRows(top, bottom);
-    draw();
+    draw(top, bottom);
     SDL_RenderPresent(renderer_);
     // In graphics modes the programs draw their own mouse cursor, and that is the only pointer
     // over the window; over the text screen, where none is drawn, the host's pointer shows.
@@ -404,6 +529,9 @@ void WindowHost::uploadRows(int top, int bottom) {
                                      SDL_TEXTUREACCESS_STREAMING, f.width, f.height);
         if (!texture_) return;
         SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
+        // The frame is opaque: copied, not blended (blending costs a read of every pixel of
+        // the window on a renderer without a graphics card).
+        SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);
         textureW_ = f.width;
         textureH_ = f.height;
         staleTop_ = kNoRows;  // rows of the old size mean nothing now
@@ -415,9 +543,15 @@ void WindowHost::uploadRows(int top, int bottom) {
     markStale(top, bottom);
 }
 
-void WindowHost::draw() {
+void WindowHost::draw(int top, int bottom) {
     int dw = 0, dh = 0;
     if (SDL_GetRendererOutputSize(renderer_, &dw, &dh) != 0) return;
+    // Only rows [top, bottom) of the frame changed; the window's pixels are still those of the
+    // last frame only with the software renderer, and only until the window changes.
+    bool rowsOnly =
+        software_ && intact_ && (top > 0 || bottom < textureH_) && dw == drawnW_ && dh == drawnH_;
+    drawnW_ = dw;
+    drawnH_ = dh;
     Rect area = pictureRect(dw, dh);
     SDL_Rect dst{area.x, area.y, area.w, area.h};
     SDL_Texture* source = texture_;
@@ -436,7 +570,10 @@ void WindowHost::draw() {
                 scaledW_ = sw;
                 scaledH_ = sh;
                 markStale(0, textureH_);
-                if (scaled_) SDL_SetTextureScaleMode(scaled_, SDL_ScaleModeLinear);
+                if (scaled_) {
+                    SDL_SetTextureScaleMode(scaled_, SDL_ScaleModeLinear);
+                    SDL_SetTextureBlendMode(scaled_, SDL_BLENDMODE_NONE);
+                }
             }
             if (scaled_ && staleTop_ < staleBottom_) {
                 // Whole factors first, with hard pixel edges, for the rows that changed; the
@@ -454,12 +591,29 @@ void WindowHost::draw() {
             if (scaled_ && staleTop_ >= staleBottom_) source = scaled_;
         }
     }
+    if (rowsOnly && source && top < bottom) {
+        // The band of the source that holds the changed rows, widened to whole periods of the
+        // scaling (so many source rows to so many window rows): each period is scaled from its
+        // own rows alone, so the band comes out as it does in the whole picture.
+        int sourceH = 0, sourceW = 0;
+        SDL_QueryTexture(source, nullptr, nullptr, &sourceW, &sourceH);
+        int rowScale = sourceH / std::max(textureH_, 1);
+        int g = std::gcd(sourceH, area.h);
+        int sp = sourceH / g, dp = area.h / g;
+        int s0 = top * rowScale / sp * sp;
+        int s1 = std::min((bottom * rowScale + sp - 1) / sp * sp, sourceH);
+        SDL_Rect from{0, s0, sourceW, s1 - s0};
+        SDL_Rect to{area.x, area.y + s0 / sp * dp, area.w, (s1 - s0) / sp * dp};
+        SDL_RenderCopy(renderer_, source, &from, &to);
+        return;
+    }
     // The black borders; a picture that fills the window covers everything anyway.
     if (!source || area.w != dw || area.h != dh) {
         SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
         SDL_RenderClear(renderer_);
     }
     if (source) SDL_RenderCopy(renderer_, source, nullptr, &dst);
+    intact_ = source != nullptr;
 }
 
 bool WindowHost::fullscreen() const {
@@ -480,16 +634,16 @@ void WindowHost::screenshot() {
         std::fprintf(stderr, "%s: no screenshot: %s\n", program_.c_str(), r.error.c_str());
 }
 
-std::vector<uint32_t> WindowHost::readWindow(int& width, int& height) {
+std::vector<uint32_t> WindowHost::readWindow(int& width, int& height, bool redraw) {
     width = height = 0;
     int dw = 0, dh = 0;
     if (SDL_GetRendererOutputSize(renderer_, &dw, &dh) != 0) return {};
-    draw();
+    if (redraw || !software_) draw();
     std::vector<uint32_t> pixels(static_cast<size_t>(dw) * static_cast<size_t>(dh));
     if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), dw * 4) !=
         0)
         return {};
-    SDL_RenderPresent(renderer_);
+    if (redraw || !software_) SDL_RenderPresent(renderer_);
     width = dw;
     height = dh;
     return pixels;

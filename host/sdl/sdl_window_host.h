@@ -44,20 +44,30 @@ class WindowHost final : public Host {
     void notice(std::string_view utf8) override;
     // Replaces the title "Quelltakt 96" the window opens with.
     void setTitle(std::string_view utf8) override;
+    // The pointer over the window is the mouse: it goes where the program puts the mouse, and
+    // back to where the range holds the cursor, while it is over the window. Pushing on
+    // against the range for a while lets it go, so that it can leave the window.
+    void movePointer(int x, int y, bool heldBack) override;
 
     // For tests and the curious: the window, the last frame presented, and the window's
-    // picture as it is drawn now (0xAARRGGBB, drawable size).
+    // picture drawn whole now (0xAARRGGBB, drawable size); with `redraw` false, the pixels the
+    // software renderer's window holds as they are (drawn in parts).
     SDL_Window* window() const { return window_; }
     const Frame& lastFrame() const { return lastFrame_; }
     bool fullscreen() const;
-    std::vector<uint32_t> readWindow(int& width, int& height);
+    bool softwareRenderer() const { return software_; }
+    std::vector<uint32_t> readWindow(int& width, int& height, bool redraw = true);
 
   private:
     WindowHost(std::string program);
     void handle(const SDL_Event& e, std::vector<Event>& out);
     void moveTo(int windowX, int windowY, std::vector<Event>& out);
     void emit(const Event& e, std::vector<Event>& out);
-    void draw();
+    void releaseKeys(std::vector<Event>& out);
+    void warpTo(int x, int y);
+    // Draws the picture into the window; with the software renderer, only frame rows
+    // [top, bottom) when nothing else changed since the last drawing.
+    void draw(int top = 0, int bottom = kNoRows);
     void uploadRows(int top, int bottom);
     void markStale(int top, int bottom);
     void toggleFullscreen();
@@ -75,7 +85,10 @@ class WindowHost final : public Host {
     // Rows [staleTop_, staleBottom_) of the frame are not yet in `scaled_`.
     static constexpr int kNoRows = 1 << 30;
     int staleTop_ = kNoRows, staleBottom_ = 0;
-    bool targets_ = false;  // the renderer can draw into textures
+    bool targets_ = false;   // the renderer can draw into textures
+    bool software_ = false;  // SDL's software renderer: the window keeps its pixels
+    bool intact_ = false;    // the window shows the last picture drawn whole
+    int drawnW_ = 0, drawnH_ = 0;
     Frame lastFrame_;
     std::unique_ptr<AudioSink> audio_;
     Micros refreshPeriod_ = 16667;
@@ -96,6 +109,19 @@ class WindowHost final : public Host {
         Event event;
     };
     std::deque<Held> held_;
+    // Keys held down (by the window system's scan code), with the keystroke each one gave,
+    // so that letting go of one can be told to the PC. A key whose keystroke comes as text
+    // input waits in `textKey_` for it.
+    struct HeldKey {
+        SDL_Scancode code;
+        keyboard::Keystroke key;
+    };
+    std::vector<HeldKey> heldKeys_;
+    SDL_Scancode textKey_ = SDL_SCANCODE_UNKNOWN;
+    // Moves of the pointer that the mouse's range held back, one after another.
+    bool pointerOver_ = false;  // the pointer is over the window
+    int pushes_ = 0;
+    bool pushedSinceMove_ = false;
 };
 
 }  // namespace host::sdl

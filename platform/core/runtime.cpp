@@ -9,6 +9,11 @@ namespace {
 Runtime* g_runtime = nullptr;
 }
 
+void Runtime::report(std::string_view utf8) {
+    std::fprintf(stderr, "%.*s\n", static_cast<int>(utf8.size()), utf8.data());
+    notice(utf8);
+}
+
 Runtime& runtime() {
     if (!g_runtime) [[unlikely]]
         noDevice("clock");

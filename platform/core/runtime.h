@@ -37,6 +37,9 @@ class Runtime {
     virtual void addServiceHook(std::function<void()> hook) { (void)hook; }
     // A short message for the user outside the emulated screen (a window's title). UTF-8.
     virtual void notice(std::string_view utf8) { (void)utf8; }
+    // Something the user must learn although the program carries on (a printout that cannot
+    // be written): standard error, and a notice. UTF-8, one line.
+    virtual void report(std::string_view utf8);
     // The title of the window that shows the screen (code page 437); no window, no title.
     virtual void windowTitle(std::string_view cp437) { (void)cp437; }
     // One line for the user on the host's standard error (code page 437), beside the emulated

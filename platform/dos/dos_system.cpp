@@ -56,7 +56,10 @@ struct System::OpenFile {
 };
 
 System::System(const SystemOptions& options)
-    : printerPath_(options.printerFile), env_(options.environmentLimit), heap_(options.heapBudget) {
+    : printer_(std::make_unique<Printer>(
+          PrinterSetup{options.printerFile, options.printerMakesFolder, options.messages})),
+      env_(options.environmentLimit),
+      heap_(options.heapBudget) {
     std::error_code ec;
     fs::path drive = options.driveFolder.empty() ? fs::current_path(ec) : options.driveFolder;
     if (!ec) root_ = fs::canonical(drive, ec);
@@ -69,9 +72,7 @@ System::System(const SystemOptions& options)
     }
 }
 
-System::~System() {
-    if (printer_) std::fclose(printer_);
-}
+System::~System() = default;
 
 ResolvedName System::resolve(std::string_view dosName, NameUse use) const {
     if (overlay_) return overlay_->resolve(dosName, use);
@@ -204,15 +205,6 @@ uint16_t System::read(Handle h, std::span<uint8_t> buffer, size_t& count) {
     return kOk;
 }
 
-uint16_t System::printerWrite(std::span<const uint8_t> data) {
-    if (printerPath_.empty()) return kOk;  // no printer file: the bytes go nowhere
-    if (!printer_) printer_ = std::fopen(printerPath_.c_str(), "ab");
-    if (!printer_) return kErrWriteFault;
-    bool ok = std::fwrite(data.data(), 1, data.size(), printer_) == data.size();
-    ok = std::fflush(printer_) == 0 && ok;  // others may read the file while we run
-    return ok ? kOk : kErrWriteFault;
-}
-
 uint16_t System::write(Handle h, std::span<const uint8_t> data, size_t& count) {
     platform::work();
     count = 0;
@@ -220,7 +212,7 @@ uint16_t System::write(Handle h, std::span<const uint8_t> data, size_t& count) {
     if (!f) return kErrInvalidHandle;
     if (f->access == Access::Read) return kErrAccessDenied;
     if (f->device == Device::Printer) {
-        uint16_t e = printerWrite(data);
+        uint16_t e = printer_->write(data);
         if (!e) count = data.size();
         return e;
     }

@@ -21,6 +21,7 @@
 #include "platform/dos/dos_heap.h"
 #include "platform/dos/dos_overlay.h"
 #include "platform/dos/dos_path.h"
+#include "platform/dos/printer.h"
 
 namespace dos {
 
@@ -54,9 +55,11 @@ struct BasicState {
 
 struct SystemOptions {
     std::filesystem::path driveFolder;  // drive C: and the current directory
-    std::filesystem::path printerFile;  // receives LPT1's bytes; empty: they are dropped
+    std::filesystem::path printerFile;  // receives LPT1's output (printer.h); empty: dropped
     uint32_t heapBudget = Heap::kDefaultBudget;
     size_t environmentLimit = Environment::kDefaultLimit;
+    bool printerMakesFolder = false;  // the printer file's folder is made with the first printout
+    platform::Runtime* messages = nullptr;  // the printer's notices and problems (printer.h)
     // Writes go to an overlay folder and the drive folder is never modified (dos_overlay.h):
     // `writesFolder`, or the default one when it is empty. Without the overlay they go straight
     // into the drive folder.
@@ -75,7 +78,8 @@ class System {
 
     const std::filesystem::path& driveFolder() const { return root_; }
     const Overlay* overlay() const { return overlay_.get(); }
-    const std::filesystem::path& printerFile() const { return printerPath_; }
+    // The file that receives LPT1's output: a PDF printout's own file once it is chosen.
+    const std::filesystem::path& printerFile() const { return printer_->file(); }
     Environment& environment() { return env_; }
     Heap& heap() { return heap_; }
     PascalState& pascal() { return pascal_; }
@@ -105,11 +109,14 @@ class System {
     bool isDevice(Handle h) const;
     size_t openHandles() const;
 
+    // The printer's print jobs (printer.h): the program's printout is complete; the run ends.
+    void endPrintJob(std::string_view title) { printer_->endJob(title); }
+    void finishPrinter() { printer_->finish(); }
+
   private:
     struct OpenFile;
     OpenFile* get(Handle h);
     uint16_t openResolved(const ResolvedName& r, Access access, bool create, Handle& handle);
-    uint16_t printerWrite(std::span<const uint8_t> data);
     // Overlay: before the first change of a file that is still read from the drive folder.
     uint16_t leaveDriveFolder(OpenFile& f);
     // Overlay: every handle still on the drive folder's `baseFile` now uses `upperFile`.
@@ -118,8 +125,7 @@ class System {
 
     std::filesystem::path root_;
     std::unique_ptr<Overlay> overlay_;
-    std::filesystem::path printerPath_;
-    std::FILE* printer_ = nullptr;
+    std::unique_ptr<Printer> printer_;
     Environment env_;
     Heap heap_;
     PascalState pascal_;

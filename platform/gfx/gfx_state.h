@@ -1,4 +1,4 @@
-// The graphics library's state, shared by its files: one struct, reset by resetState().
+// The graphics library's state, shared by its files: one struct, owned by the machine's PC.
 #pragma once
 
 #include <array>

@@ -29,6 +29,16 @@ uint8_t Buffer::takePendingScan() {
     return s;
 }
 
+void Buffer::hold(Keystroke k, int64_t since) {
+    holding_ = true;
+    held_ = k;
+    heldSince_ = since;
+}
+
+void Buffer::release(Keystroke k) {
+    if (holding_ && held_.ch == k.ch && held_.scan == k.scan) holding_ = false;
+}
+
 Buffer& buffer() {
     if (!g_buffer) [[unlikely]]
         platform::noDevice("keyboard");
@@ -43,6 +53,16 @@ bool keyPressed() {
     Buffer& b = buffer();
     b.observed = true;
     return b.hasPendingScan() || !b.empty();
+}
+
+bool keyHeld(Keystroke& k) {
+    platform::Runtime& rt = platform::runtime();
+    rt.poll(platform::PollKind::Input);
+    Buffer& b = buffer();
+    b.observed = true;
+    if (!b.holding() || rt.now() - b.heldSince() < kTypematicDelay) return false;
+    k = b.heldKey();
+    return true;
 }
 
 uint8_t readKey() {

@@ -25,6 +25,15 @@ class Buffer {
     uint8_t takePendingScan();
     void setPendingScan(uint8_t s) { pendingScan_ = s; }
 
+    // The key held down now (host key-downs and script holds; a plain keystroke holds
+    // nothing): pressing another key or letting this one go ends the hold. `since` is the
+    // program time of the press.
+    void hold(Keystroke k, int64_t since);
+    void release(Keystroke k);
+    bool holding() const { return holding_; }
+    Keystroke heldKey() const { return held_; }
+    int64_t heldSince() const { return heldSince_; }
+
     // Set whenever the program looks at the buffer; the script player waits for it.
     bool observed = false;
 
@@ -35,6 +44,9 @@ class Buffer {
     int head_ = 0;
     int count_ = 0;
     uint8_t pendingScan_ = 0;
+    bool holding_ = false;
+    Keystroke held_{};
+    int64_t heldSince_ = 0;
 };
 
 Buffer& buffer();
@@ -45,6 +57,12 @@ bool keyPressed();
 // The next character, waiting for a key when none is there; an extended key gives 0 and then
 // its scan code on the next call.
 uint8_t readKey();
+
+// The key held down for at least the typematic delay, the time after which a PC keyboard
+// starts repeating it; none when no key is held that long. A program that steps on while a key
+// is held reads this instead of counting the host's auto-repeat (a poll point).
+bool keyHeld(Keystroke& k);
+constexpr int64_t kTypematicDelay = 250'000;  // the shortest delay a PC keyboard offers
 
 // Scan codes of the keys the programs use.
 enum Scan : uint8_t {

@@ -22,6 +22,8 @@ uint16_t Driver::reset() {
     handler_ = nullptr;
     mask_ = 0;
     pending_.clear();
+    wheelOn_ = false;
+    wheel_ = 0;
     return 0xFFFF;
 }
 
@@ -62,6 +64,22 @@ void Driver::setButton(int button, bool down) {
     buttons_ = down ? (buttons_ | bit) : (buttons_ & ~bit);
 }
 
+void Driver::turnWheel(int notches) {
+    // Turned before the program asked for the wheel, it is not counted.
+    if (wheelOn_) wheel_ = std::clamp(wheel_ + notches, -128, 127);
+}
+
+int8_t Driver::takeWheel() {
+    auto n = static_cast<int8_t>(wheel_);
+    wheel_ = 0;
+    return n;
+}
+
+void Driver::enableWheel() {
+    wheelOn_ = true;
+    wheel_ = 0;
+}
+
 void Driver::deliver() {
     if (inHandler_ || !platform::interruptsEnabled()) return;
     inHandler_ = true;
@@ -96,22 +114,37 @@ void int33(Registers& r) {
             r.bx = 2;
             platform::work();
             break;
-        case 0x0003:
+        case 0x0003: {
             d.observed = true;
             r.bx = d.buttons();
             r.cx = d.x();
             r.dx = d.y();
+            if (d.wheelOn()) {
+                int8_t n = d.takeWheel();
+                r.bx = static_cast<uint16_t>((r.bx & 0x00FF) | static_cast<uint8_t>(n) << 8);
+                if (n != 0) platform::work();
+            }
             break;
+        }
         case 0x0004:
             d.setPosition(static_cast<int16_t>(r.cx), static_cast<int16_t>(r.dx));
+            d.movedByProgram = true;
             platform::work();
             break;
         case 0x0007:
             d.setHorizontalRange(static_cast<int16_t>(r.cx), static_cast<int16_t>(r.dx));
+            d.movedByProgram = true;
             platform::work();
             break;
         case 0x0008:
             d.setVerticalRange(static_cast<int16_t>(r.cx), static_cast<int16_t>(r.dx));
+            d.movedByProgram = true;
+            platform::work();
+            break;
+        case 0x0011:
+            d.enableWheel();
+            r.ax = 0x574D;  // "WM"
+            r.cx = 1;       // a wheel is there
             platform::work();
             break;
         default:
@@ -128,7 +161,24 @@ uint16_t reset() {
 uint16_t buttonState() {
     Registers r{0x0003};
     int33(r);
-    return driver().installed ? r.bx : 0;
+    return driver().installed ? r.bx & 0x00FF : 0;
+}
+
+bool enableWheel() {
+    Registers r{0x0011};
+    int33(r);
+    return driver().installed && r.ax == 0x574D;
+}
+
+int8_t wheelState(uint16_t& buttons) {
+    Registers r{0x0003};
+    int33(r);
+    if (!driver().installed) {
+        buttons = 0;
+        return 0;
+    }
+    buttons = r.bx & 0x00FF;
+    return static_cast<int8_t>(r.bx >> 8);
 }
 
 void position(uint16_t& x, uint16_t& y) {

@@ -1,6 +1,8 @@
 // The mouse driver (interrupt 33h): functions 0 reset, 3 buttons and position, 4 set position,
-// 7 and 8 ranges, 0x0C event callback. The callback runs at poll points only, outside the
-// interrupt bracket, once per movement, never re-entered.
+// 7 and 8 ranges, 0x0C event callback, and the wheel extension of later DOS drivers: function
+// 0x11 answers "WM" and switches the wheel on, after which function 3 returns in BH the
+// notches turned since its last call (signed, positive towards the user). The callback runs at poll
+// points only, outside the interrupt bracket, once per movement, never re-entered.
 #pragma once
 
 #include <cstdint>
@@ -30,6 +32,11 @@ class Driver {
     // driver's coordinates, and button changes.
     void moveTo(int x, int y);
     void setButton(int button, bool down);
+    void turnWheel(int notches);
+    bool wheelOn() const { return wheelOn_; }
+    // Function 3's BH: the notches since the last call, at most one signed byte's worth.
+    int8_t takeWheel();
+    void enableWheel();  // function 0x11
 
     // Runs the callback for the movements that happened since the last poll point.
     void deliver();
@@ -42,6 +49,9 @@ class Driver {
 
     // Set when the program looked at the mouse (function 3 or a callback run).
     bool observed = false;
+    // Set when the program moved the mouse (function 4) or changed its range (7, 8): the
+    // host's pointer is to follow. The machine clears it.
+    bool movedByProgram = false;
 
   private:
     struct Move {
@@ -54,6 +64,8 @@ class Driver {
     Handler handler_ = nullptr;
     std::deque<Move> pending_;
     bool inHandler_ = false;
+    bool wheelOn_ = false;
+    int wheel_ = 0;
 };
 
 Driver& driver();
@@ -71,5 +83,9 @@ void position(uint16_t& x, uint16_t& y);
 void setPosition(uint16_t x, uint16_t y);
 void setRange(uint16_t xmin, uint16_t xmax, uint16_t ymin, uint16_t ymax);
 void setHandler(uint16_t mask, Handler h);
+// Function 0x11: true when the driver has a wheel, which it reports from now on.
+bool enableWheel();
+// BH after function 3 (0 until the wheel is switched on); its BX is returned in `buttons`.
+int8_t wheelState(uint16_t& buttons);
 
 }  // namespace mouse

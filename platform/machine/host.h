@@ -17,14 +17,17 @@ namespace platform {
 // Input as the PC sees it. Keys arrive already translated to what the BIOS would deliver:
 // `ch` the character (0 for an extended key) and `scan` the scan code.
 struct Event {
-    enum class Type : uint8_t { Key, MouseMove, MouseButton, Quit };
+    enum class Type : uint8_t { Key, MouseMove, MouseButton, Quit, KeyRelease, Wheel };
     Type type = Type::Key;
     uint8_t ch = 0;
     uint8_t scan = 0;
     int x = 0, y = 0;    // MouseMove: pixel of the emulated monitor (before display start)
     uint8_t button = 0;  // MouseButton: 0 left, 1 right
+    // MouseButton: pressed. Key: the key stays held down after this keystroke until a
+    // KeyRelease with the same ch and scan (false: a keystroke with no key to hold).
     bool down = false;
     int signal = 0;  // Quit: the signal that asked the PC off (0: the window was closed)
+    int wheel = 0;   // Wheel: notches, positive towards the user (the text moves up)
 };
 
 class Host {
@@ -65,6 +68,10 @@ class Host {
     // True once no input will ever arrive (standard input of a pipe at its end): a program that
     // then waits for input is ended as when a headless script is used up.
     virtual bool inputEnded() const { return false; }
+    // The program moved the mouse to monitor pixel (x, y), or its range held a move of the
+    // host's pointer back there (`heldBack`): a host whose pointer is the mouse puts it there
+    // too, so that the cursor the user sees is where the next click goes.
+    virtual void movePointer(int x, int y, bool heldBack) { (void)x, (void)y, (void)heldBack; }
 };
 
 }  // namespace platform

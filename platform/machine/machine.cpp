@@ -1,12 +1,14 @@
 #include "platform/machine/machine.h"
 
 #include <algorithm>
+#include <ctime>
 #include <iostream>
 
 #include "platform/console/crt_runtime.h"
 #include "platform/core/cp437.h"
 #include "platform/input/keyboard.h"
 #include "platform/input/mouse.h"
+#include "platform/machine/printer_destination.h"
 #include "platform/machine/run_end.h"
 #include "platform/machine/snapshot.h"
 #include "platform/vga/vga_adapter.h"
@@ -25,9 +27,13 @@ constexpr Micros kBusyAfterScript = 60'000'000;
 PcOptions pcOptions(const Options& o, Host& host) {
     PcOptions p;
     p.driveC = o.driveC;
+    // A window or a terminal has someone watching, who gets the printout in their documents
+    // folder when no printer is named.
+    PrinterDestination printer = printerDestination(o, host.realTime(), std::time(nullptr));
+    p.printer = printer.file;
+    p.printerMakesFolder = printer.makeFolder;
     p.writeOverlay = true;  // programs never change their drive folder
     p.driveCWrites = o.driveCWrites;
-    p.printer = o.printer;
     p.mouse = !o.noMouse;
     p.audio = &host.audio();  // the sound device plays through the host
     return p;
@@ -46,7 +52,13 @@ Machine::Machine(const Options& options, Host& host)
 }
 
 Machine::~Machine() {
+    pc_.dos().finishPrinter();  // its last notices come while the machine still takes them
     recorder_.flush();
+}
+
+void Machine::report(std::string_view utf8) {
+    *errorStream_ << program_ << ": " << utf8 << "\n";
+    host_.notice(utf8);
 }
 
 Micros Machine::now() const {
@@ -87,12 +99,20 @@ void Machine::pumpHostEvents() {
                 // A key the full buffer refuses (the PC beeps) never reached the program.
                 if (keys.push({e.ch, e.scan}))
                     recorder_.record(script::describe({e.ch, e.scan}), now());
+                if (e.down) keys.hold({e.ch, e.scan}, now());
+                break;
+            case Event::Type::KeyRelease:
+                keys.release({e.ch, e.scan});
+                break;
+            case Event::Type::Wheel:
+                mouse.turnWheel(e.wheel);
+                if (mouse.wheelOn()) recorder_.record("wheel " + std::to_string(e.wheel), now());
                 break;
             case Event::Type::MouseMove: {
                 // The monitor shows video memory from the display start on: the driver works in
                 // video rows.
-                int y = e.y;
-                if (adapter().mode() == vga::Mode::Planar16) y += adapter().displayStart() / 80;
+                int row0 = pointerRow0();
+                int y = e.y + row0;
                 uint16_t oldX = mouse.x(), oldY = mouse.y();
                 mouse.moveTo(e.x, y);
                 // A move that leaves the driver where it was (at the edge of its range) is none.
@@ -100,6 +120,9 @@ void Machine::pumpHostEvents() {
                     recorder_.record(
                         "mouse " + std::to_string(mouse.x()) + " " + std::to_string(mouse.y()),
                         now());
+                // Held back by the range: the host's pointer goes where the cursor stays.
+                if (mouse.installed && (mouse.x() != e.x || mouse.y() != y))
+                    host_.movePointer(mouse.x(), mouse.y() - row0, true);
                 break;
             }
             case Event::Type::MouseButton:
@@ -113,6 +136,18 @@ void Machine::pumpHostEvents() {
         }
         work();
     }
+}
+
+int Machine::pointerRow0() {
+    vga::Adapter& a = adapter();
+    return a.mode() == vga::Mode::Planar16 ? a.displayStart() / 80 : 0;
+}
+
+void Machine::followProgramMouse() {
+    mouse::Driver& mouse = pc_.mouse();
+    if (!mouse.movedByProgram) return;
+    mouse.movedByProgram = false;
+    if (mouse.installed) host_.movePointer(mouse.x(), mouse.y() - pointerRow0(), false);
 }
 
 void Machine::runScript() {
@@ -149,11 +184,16 @@ void Machine::presentIfDue() {
         return;
     }
     if (!a.needsFrame(frameGeneration_, lastFrameTime_, t)) return;
+    a.renderSince(frame_, t, frameGeneration_, lastFrameTime_);
     frameGeneration_ = a.generation();
     lastFrameTime_ = t;
-    a.render(frame_, t);
     host_.present(frame_);
-    nextFrame_ = t + std::min(a.refreshPeriod(), host_.refreshPeriod());
+    // A host that takes long to show a frame (a busy machine, a large window without a
+    // graphics card) gets it less often: the program keeps at least half a frame's time of its
+    // own between two, and its waits keep their deadlines; frames are dropped, time is not
+    // stretched.
+    Micros period = std::min(a.refreshPeriod(), host_.refreshPeriod());
+    nextFrame_ = std::max(t + period, now() + period / 2);
 }
 
 void Machine::service() {
@@ -165,6 +205,7 @@ void Machine::service() {
     } leave{inService_};
     pumpHostEvents();
     runScript();
+    followProgramMouse();
     pc_.mouse().deliver();
     for (auto& hook : serviceHooks_) hook();
     host_.audio().advance(now());
@@ -184,6 +225,10 @@ std::optional<Micros> Machine::nextDeadline(PollKind kind) const {
         // later, until it has ended.
         consider(a.inRetrace(t) ? t + 100 : a.nextRetrace(t));
     }
+    // A key held down starts repeating after the typematic delay.
+    const keyboard::Buffer& keys = const_cast<Pc&>(pc_).keys();
+    if (keys.holding() && keys.heldSince() + keyboard::kTypematicDelay > t)
+        consider(keys.heldSince() + keyboard::kTypematicDelay);
     for (auto& src : deadlineSources_)
         if (auto d = src()) consider(*d);
     if (!virtualClock_) {
@@ -219,9 +264,15 @@ void Machine::idle(PollKind kind) {
         if (wait > 0) host_.waitEvent(wait);
         service();
     }
+    // The program gets a round of polls to see what is new before it can idle again: a
+    // deadline it polls for with several calls (a held key, say) is not passed over.
+    g_idlePolls = 1;
+    inputPolls_ = 0;
 }
 
 void Machine::poll(PollKind kind) {
+    if (g_idlePolls == 0) inputPolls_ = 0;  // work since the last poll
+    if (kind == PollKind::Input) ++inputPolls_;
     ++g_idlePolls;
     if (virtualClock_) virtualNow_ += kPollStep;
     service();
@@ -237,7 +288,9 @@ void Machine::poll(PollKind kind) {
             throw ScriptEnded{};
         }
     }
-    if (g_idlePolls >= kIdlePolls) idle(kind);
+    // Waiting for input means asking for it again and again: the polls of a retrace wait in a
+    // paced loop do not make a program that then looks at the keyboard once an idle one.
+    if (kind == PollKind::Input ? inputPolls_ >= kIdlePolls : g_idlePolls >= kIdlePolls) idle(kind);
 }
 
 void Machine::holdFinalScreen() {
@@ -259,12 +312,29 @@ void Machine::holdFinalScreen() {
 
 void Machine::waitForInput() {
     g_idlePolls = std::max(g_idlePolls, kIdlePolls - 1);
+    inputPolls_ = std::max(inputPolls_, kIdlePolls);
     poll(PollKind::Input);
+}
+
+Micros Machine::delayTarget(Micros us) {
+    Micros start = now();
+    if (virtualClock_) return start + us;
+    // A wait aims at a deadline on the program's clock. When the program asks for the next
+    // wait soon after the last one ended (a paced loop), the time the host overslept the last
+    // one is taken off this one: a busy machine shows fewer frames instead of stretching the
+    // loop. A stall longer than the catch-up limit is lost rather than raced through.
+    constexpr Micros kChainGap = 50'000;
+    constexpr Micros kMaxCatchUp = 100'000;
+    Micros late = 0;
+    if (delayReturned_ && start - *delayReturned_ <= kChainGap)
+        late = std::clamp<Micros>(*delayReturned_ - delayTarget_, 0, kMaxCatchUp);
+    delayTarget_ = start + us - late;
+    return delayTarget_;
 }
 
 void Machine::delay(Micros us) {
     work();
-    Micros target = now() + us;
+    Micros target = delayTarget(us);
     service();  // script commands due now may set the deadlines below
     while (now() < target) {
         if (virtualClock_) {
@@ -279,6 +349,7 @@ void Machine::delay(Micros us) {
     }
     service();
     work();
+    delayReturned_ = now();
 }
 
 }  // namespace platform

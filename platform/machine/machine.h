@@ -33,6 +33,7 @@ class Machine final : public Runtime {
     void addDeadlineSource(std::function<std::optional<Micros>()> next) override;
     void addServiceHook(std::function<void()> hook) override;
     void notice(std::string_view utf8) override { host_.notice(utf8); }
+    void report(std::string_view utf8) override;
     void windowTitle(std::string_view cp437) override;
     void standardError(std::string_view cp437) override;
 
@@ -46,8 +47,12 @@ class Machine final : public Runtime {
     void presentText();
     // Sends out what the program wrote and the run time or the host still hold back.
     void flushOutput();
-    // Where the program's lines for standard error go (std::cerr unless set).
-    void setErrorStream(std::ostream& err) { errorStream_ = &err; }
+    // Where the program's lines for standard error go (std::cerr unless set), and the name that
+    // heads the machine's own reports there.
+    void setErrorStream(std::ostream& err, std::string program = "program") {
+        errorStream_ = &err;
+        program_ = std::move(program);
+    }
 
     Host& host() { return host_; }
     const Options& options() const { return options_; }
@@ -61,13 +66,20 @@ class Machine final : public Runtime {
     void service();
     void idle(PollKind kind);
     void pumpHostEvents();
+    // The video row at the top of the monitor, where the mouse's rows start.
+    int pointerRow0();
+    // Functions 4, 7 and 8 moved the mouse: the host's pointer follows.
+    void followProgramMouse();
     void runScript();
     void presentIfDue();
     std::optional<Micros> nextDeadline(PollKind kind) const;
+    // The deadline of a delay of `us` that starts now.
+    Micros delayTarget(Micros us);
 
     Options options_;
     Host& host_;
     std::ostream* errorStream_;
+    std::string program_ = "program";
     bool virtualClock_;
     Micros virtualNow_ = 0;
     Micros realStart_ = 0;
@@ -79,7 +91,12 @@ class Machine final : public Runtime {
     ScriptPlayer script_;
     std::optional<Micros> scriptDoneAt_;
     bool inService_ = false;
+    uint32_t inputPolls_ = 0;  // input polls since the program last changed anything
     InputRecorder recorder_;
+
+    // The last real-time delay: its deadline and when it returned.
+    Micros delayTarget_ = 0;
+    std::optional<Micros> delayReturned_;
 
     // Frames.
     uint64_t frameGeneration_ = ~0ull;

@@ -17,7 +17,9 @@ struct Options {
     std::string driveCWrites;  // where writes to drive C: go; empty: the default overlay folder
     bool driveCGiven = false;  // --drive-c was given
     std::string folder;        // a folder named without an option (programs that take one)
-    std::string printer;
+    std::string printer;       // --printer FILE
+    // The printer of the user's settings (a settings file fills it); --printer comes first.
+    std::string printerSetting;
     std::string wav;
     int scale = 0;  // 0: the largest integer scale that fits
     bool fullscreen = false;

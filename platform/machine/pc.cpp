@@ -18,11 +18,13 @@ namespace {
 
 bool g_poweredOn = false;
 
-dos::SystemOptions systemOptions(const PcOptions& o) {
+dos::SystemOptions systemOptions(const PcOptions& o, Runtime& clock) {
     dos::SystemOptions s;
     s.driveFolder = o.driveC;
     s.printerFile = o.printer;
     s.heapBudget = o.heapBudget;
+    s.printerMakesFolder = o.printerMakesFolder;
+    s.messages = &clock;
     s.writeOverlay = o.writeOverlay;
     s.writesFolder = o.driveCWrites;
     return s;
@@ -34,7 +36,7 @@ Pc::Pc(Runtime& clock, const PcOptions& options)
     : clock_(clock),
       adapter_(std::make_unique<vga::Adapter>()),  // the BIOS leaves text mode 3
       gfx_(std::make_unique<gfx::detail::GraphState>()),
-      dos_(std::make_unique<dos::System>(systemOptions(options))),
+      dos_(std::make_unique<dos::System>(systemOptions(options, clock))),
       keys_(std::make_unique<keyboard::Buffer>()),
       mouse_(std::make_unique<mouse::Driver>()),
       console_(std::make_unique<console::State>()),
@@ -69,6 +71,7 @@ void Pc::stopSound() {
 }
 
 Pc::~Pc() {
+    dos_->finishPrinter();  // while the clock that takes its notices still runs
     stopSound();
     crt::setOutput(nullptr);
     basic::setState(nullptr);

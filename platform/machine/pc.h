@@ -43,8 +43,11 @@ struct PcOptions {
     // `driveCWrites`, or the default one when it is empty.
     bool writeOverlay = false;
     std::filesystem::path driveCWrites;
-    std::filesystem::path printer;  // receives LPT1's bytes; empty: they are dropped
-    bool mouse = true;              // a mouse driver is installed
+    // Receives LPT1's output, in the form its name asks for (platform/dos/printer.h); empty:
+    // nothing keeps it.
+    std::filesystem::path printer;
+    bool printerMakesFolder = false;  // the printer file's folder is made with the first printout
+    bool mouse = true;                // a mouse driver is installed
     // Where the sound device plays (the host's audio); nullptr: there is no sound device.
     sound::AudioSink* audio = nullptr;
     uint32_t heapBudget = dos::Heap::kDefaultBudget;

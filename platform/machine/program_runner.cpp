@@ -197,7 +197,7 @@ std::variant<RunPlan, int> planRun(const std::vector<std::string>& args, const P
 int runOnHost(const RunPlan& plan, const ProgramInfo& info, Host& host, std::ostream& out,
               std::ostream& err, bool holdWindow) {
     Machine m(plan.options, host);
-    m.setErrorStream(err);
+    m.setErrorStream(err, info.name);
     if (plan.script) m.loadScript(*plan.script);
     Ending end = runProgram(info, m, err);
     finish(m, info, end, out, err, holdWindow);

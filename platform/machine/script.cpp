@@ -161,6 +161,16 @@ Parsed parse(std::string_view text, const std::string& fileName) {
                 if (!k) return err("unknown key '" + std::string(w[i]) + "'");
                 add(KeyPress{*k});
             }
+        } else if (cmd == "hold" || cmd == "release") {
+            auto k = w.size() == 2 ? keyByName(w[1]) : std::nullopt;
+            if (!k) return err(std::string(cmd) + " needs one key");
+            add(KeyHold{*k, cmd == "hold"});
+        } else if (cmd == "wheel") {
+            bool negative = w.size() == 2 && !w[1].empty() && w[1][0] == '-';
+            auto n = w.size() == 2 ? number(negative ? w[1].substr(1) : w[1]) : std::nullopt;
+            if (!n || *n == 0 || *n > 127)
+                return err("wheel needs notches, 1 to 127 or -1 to -127");
+            add(Wheel{static_cast<int>(negative ? -*n : *n)});
         } else if (cmd == "type") {
             size_t q = line.find('"');
             size_t close = std::string_view::npos;

@@ -29,8 +29,18 @@ struct Snapshot {
     std::string name;
 };
 struct Quit {};
+// A key pressed and kept down (its keystroke goes to the buffer once), or let go.
+struct KeyHold {
+    keyboard::Keystroke key;
+    bool down;
+};
+// The mouse wheel turned by `notches`, positive towards the user.
+struct Wheel {
+    int notches;
+};
 
-using Action = std::variant<KeyPress, MouseMove, Button, Wait, Idle, Snapshot, Quit>;
+using Action =
+    std::variant<KeyPress, MouseMove, Button, Wait, Idle, Snapshot, Quit, KeyHold, Wheel>;
 
 struct Step {
     Action action;

@@ -48,6 +48,17 @@ void ScriptPlayer::run(Micros t, keyboard::Buffer& keys, mouse::Driver& mouse,
         } else if (auto* b = std::get_if<script::Button>(&step.action)) {
             mouse.setButton(b->button, b->down);
             input = mouse.installed;
+        } else if (auto* h = std::get_if<script::KeyHold>(&step.action)) {
+            if (h->down) {
+                keys.push(h->key);
+                keys.hold(h->key, t);
+            } else {
+                keys.release(h->key);
+            }
+            input = h->down;
+        } else if (auto* wh = std::get_if<script::Wheel>(&step.action)) {
+            mouse.turnWheel(wh->notches);
+            input = mouse.wheelOn();
         } else if (auto* w = std::get_if<script::Wait>(&step.action)) {
             due_ = t + w->ms * 1000;
         } else if (std::holds_alternative<script::Idle>(step.action)) {

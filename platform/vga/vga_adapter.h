@@ -79,6 +79,9 @@ class Adapter {
     // What the monitor shows at program time `now` (blinking depends on it): 640x480 in the
     // graphics modes, 720x400 in text mode.
     void render(vga::Frame& out, int64_t now) const;
+    // The same, given that `out` holds the render at `since` of generation `gen`: only what
+    // changed since then is drawn again.
+    void renderSince(vga::Frame& out, int64_t now, uint64_t gen, int64_t since) const;
     // True when render() at `now` would differ from a render at `since` with generation `gen`.
     bool needsFrame(uint64_t gen, int64_t since, int64_t now) const;
 
@@ -118,6 +121,8 @@ class Adapter {
     void renderPlanar(vga::Frame& out) const;
     void renderLinear(vga::Frame& out) const;
     void renderText(vga::Frame& out, int64_t now) const;
+    template <class Pick>
+    void renderTextCells(vga::Frame& out, int64_t now, Pick pick) const;
     void paletteColours(std::array<uint32_t, 16>& colours) const;
     uint32_t dacColour(uint8_t index) const;
     bool pictureBlank() const;

@@ -100,6 +100,11 @@ bool Adapter::textHasBlinkingCells() const {
 }
 
 void Adapter::renderText(vga::Frame& out, int64_t now) const {
+    renderTextCells(out, now, [](int) { return true; });
+}
+
+template <class Pick>
+void Adapter::renderTextCells(vga::Frame& out, int64_t now, Pick pick) const {
     std::array<uint32_t, 16> colours;
     paletteColours(colours);
     const int64_t frame = textFrame(now);
@@ -111,6 +116,7 @@ void Adapter::renderText(vga::Frame& out, int64_t now) const {
     const int cursorFirst = crtc_[0x0A] & 0x1F, cursorLast = std::min(crtc_[0x0B] & 0x1F, 15);
 
     for (int cell = 0; cell < 2000; ++cell) {
+        if (!pick(cell)) continue;
         const uint8_t ch = text_[2 * cell], at = text_[2 * cell + 1];
         uint8_t fg = at & 0x0F, bg = at >> 4;
         if (blinkEnabled) {
@@ -133,6 +139,25 @@ void Adapter::renderText(vga::Frame& out, int64_t now) const {
             px[8] = (wide && (g & 1)) ? fore : back;
         }
     }
+}
+
+void Adapter::renderSince(vga::Frame& out, int64_t now, uint64_t gen, int64_t since) const {
+    // Nothing written since the frame in `out`: in text mode only the blinking can have
+    // changed, and only its cells are drawn again (an idle text screen would otherwise be
+    // rendered whole at every blink of the cursor).
+    if (gen != generation_ || mode_ != Mode::Text80x25 || pictureBlank() || out.width != 720 ||
+        out.height != 400 || out.pixels.size() != size_t{720} * 400) {
+        render(out, now);
+        return;
+    }
+    const int64_t a = textFrame(since), b = textFrame(now);
+    const bool cursorPhase = ((a / kCursorFrames) & 1) != ((b / kCursorFrames) & 1);
+    const bool blinkPhase =
+        ((a / kBlinkFrames) & 1) != ((b / kBlinkFrames) & 1) && (attrOther_[0] & 0x08) != 0;
+    const int cursorLoc = crtc_[0x0E] << 8 | crtc_[0x0F];
+    renderTextCells(out, now, [&](int cell) {
+        return (cursorPhase && cell == cursorLoc) || (blinkPhase && (text_[2 * cell + 1] & 0x80));
+    });
 }
 
 bool Adapter::needsFrame(uint64_t gen, int64_t since, int64_t now) const {

@@ -41,6 +41,17 @@ void ScrollDown(uint8_t panel) {
     DrawScrollMarks(panel);
 }
 
+// The mouse wheel, a modern mouse's extra: each notch scrolls the list by one position, as a
+// click on an arrow zone does.
+void WheelScroll(uint8_t panel) {
+    for (int16_t n = TakeWheelMotion(); n != 0; n = static_cast<int16_t>(n > 0 ? n - 1 : n + 1)) {
+        if (n > 0)
+            ScrollDown(panel);
+        else
+            ScrollUp(panel);
+    }
+}
+
 }  // namespace
 
 void RunMenu(uint16_t a, uint16_t b, uint16_t c, const PString& title) {
@@ -105,6 +116,7 @@ int16_t WaitSelection(uint8_t panel) {
     do {
         r = MouseSelect(panel);
         if (r == kNoSelection) r = KeySelect(panel);
+        if (r == kNoSelection && MousePresent) WheelScroll(panel);
     } while (r == kNoSelection);
     return r;
 }

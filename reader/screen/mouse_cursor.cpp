@@ -1,5 +1,7 @@
 #include "reader/screen/mouse_cursor.h"
 
+#include <algorithm>
+
 #include "platform/input/mouse.h"
 #include "reader/screen/text_drawing.h"
 
@@ -12,7 +14,9 @@ void ResetMouseCursorState() {
 // --- Driver wrappers ---
 
 bool ResetMouse() {
-    return mouse::reset() == 0xFFFF;
+    if (mouse::reset() != 0xFFFF) return false;
+    mouse::enableWheel();
+    return true;
 }
 
 void SetMousePosition(uint16_t x, uint16_t y) {
@@ -23,12 +27,31 @@ void SetMouseRange(uint16_t xmin, uint16_t xmax, uint16_t ymin, uint16_t ymax) {
     mouse::setRange(xmin, xmax, ymin, ymax);
 }
 
+namespace {
+
+// Function 3. Its wheel count is kept: every call reads and clears it in the driver.
+uint16_t ButtonState() {
+    uint16_t buttons = 0;
+    int8_t notches = mouse::wheelState(buttons);
+    WheelMotion = static_cast<int16_t>(std::clamp(WheelMotion + notches, -1000, 1000));
+    return buttons;
+}
+
+}  // namespace
+
 bool LeftButtonDown() {
-    return (mouse::buttonState() & 1) != 0;
+    return (ButtonState() & 1) != 0;
 }
 
 bool RightButtonDown() {
-    return (mouse::buttonState() & 2) != 0;
+    return (ButtonState() & 2) != 0;
+}
+
+int16_t TakeWheelMotion() {
+    ButtonState();
+    int16_t n = WheelMotion;
+    WheelMotion = 0;
+    return n;
 }
 
 void WaitLeftRelease() {

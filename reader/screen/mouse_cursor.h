@@ -25,6 +25,9 @@ struct MouseCursorState {
     uint8_t CursorShape[12][12] = {};
     uint8_t CursorBackground[144] = {};  // layout of SaveCursorBlock
     uint8_t InMouseHandler = 0;          // set while MouseEventHandler (or a cursor operation) runs
+    // Wheel notches (positive towards the user) that the button tests have read from the
+    // driver and nobody has taken yet.
+    int16_t WheelMotion = 0;
 };
 
 // The one instance; constant-initialised, so the named references below are valid at any time.
@@ -44,13 +47,18 @@ inline uint16_t& MouseY = g_mouseCursor.MouseY;
 inline uint8_t (&CursorShape)[12][12] = g_mouseCursor.CursorShape;
 inline uint8_t (&CursorBackground)[144] = g_mouseCursor.CursorBackground;
 inline uint8_t& InMouseHandler = g_mouseCursor.InMouseHandler;
+inline int16_t& WheelMotion = g_mouseCursor.WheelMotion;
 
 // Driver wrappers.
-bool ResetMouse();                              // function 0: true when a driver answers
-void SetMousePosition(uint16_t x, uint16_t y);  // function 4
+// Function 0: true when a driver answers; then function 0x11 switches on the wheel of a driver
+// that has one (a wheel is a modern mouse's extra: nothing else changes when there is none).
+bool ResetMouse();
+void SetMousePosition(uint16_t x, uint16_t y);                                   // function 4
 void SetMouseRange(uint16_t xmin, uint16_t xmax, uint16_t ymin, uint16_t ymax);  // 7 and 8
 bool LeftButtonDown();   // function 3, bit 0; false without a driver
 bool RightButtonDown();  // function 3, bit 1; false without a driver
+// The notches of WheelMotion, which then starts again from 0.
+int16_t TakeWheelMotion();
 void WaitLeftRelease();
 void WaitRightRelease();
 void InstallMouseHandler();  // function 0x0C, movement events only, to MouseEventHandler

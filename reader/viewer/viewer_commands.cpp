@@ -1,12 +1,16 @@
 // The viewer's command loop: load the article, scroll, page, resize, toggle, print, leave.
 #include "reader/viewer/viewer_commands.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "platform/console/console.h"
 #include "platform/core/cp437.h"
 #include "platform/dos/dos_system.h"
+#include "platform/dos/printer.h"
 #include "platform/gfx/graph.h"
+#include "platform/input/keyboard.h"
+#include "platform/vga/vga_adapter.h"
 #include "reader/menu/menu_file.h"
 #include "reader/menu/menu_panels.h"
 #include "reader/screen/mouse_cursor.h"
@@ -42,6 +46,9 @@ void PrintArticle(const ViewerState& v) {
         dos::writeLn(Viewer.Printer);
     }
     (void)dos::ioResult();
+    // The printout is complete: a page printer starts the next one on a new sheet, and heads
+    // its pages with the article's title. The bytes sent are the original's.
+    dos::endPrintJob(v.Title.view());
 }
 
 namespace {
@@ -66,10 +73,9 @@ uint8_t MouseCommand() {
     return command;
 }
 
-// 0 for a key without a command. The plain letters H, I, P and Q reach the second comparison
-// like the scan codes of the cursor keys they share their codes with.
-uint8_t KeyCommand() {
-    uint8_t ch = console::readKey();
+// The command of a keystroke, 0 for a key without one. The plain letters H, I, P and Q reach
+// the second comparison like the scan codes of the cursor keys they share their codes with.
+uint8_t CommandOfKey(uint8_t ch, uint8_t scan) {
     if (ch >= 'a' && ch <= 'z') ch = static_cast<uint8_t>(ch - 32);
     switch (ch) {
         case 27:
@@ -87,7 +93,7 @@ uint8_t KeyCommand() {
         default:
             break;
     }
-    if (ch == 0) ch = console::readKey();
+    if (ch == 0) ch = scan;
     switch (ch) {
         case 73:
             return CmdPageUp;
@@ -100,6 +106,56 @@ uint8_t KeyCommand() {
         default:
             return 0;
     }
+}
+
+uint8_t KeyCommand() {
+    uint8_t ch = console::readKey();
+    return CommandOfKey(ch, ch == 0 ? console::readKey() : 0);
+}
+
+// A line key held down scrolls on at the pace of a held mouse field, not at that of the
+// keyboard's auto-repeat; the other keys act once per keystroke, as before.
+uint8_t HeldKeyCommand() {
+    keyboard::Keystroke k;
+    if (!keyboard::keyHeld(k)) return 0;
+    uint8_t command = CommandOfKey(k.ch, k.scan);
+    return command == CmdLineUp || command == CmdLineDown ? command : 0;
+}
+
+// The mouse wheel, a modern mouse's extra: each notch gives three line commands.
+uint8_t WheelCommand() {
+    constexpr int kLinesPerNotch = 3;
+    Viewer.WheelSteps = static_cast<int16_t>(
+        std::clamp(Viewer.WheelSteps + kLinesPerNotch * TakeWheelMotion(), -3000, 3000));
+    if (Viewer.WheelSteps > 0) {
+        --Viewer.WheelSteps;
+        return CmdLineDown;
+    }
+    if (Viewer.WheelSteps < 0) {
+        ++Viewer.WheelSteps;
+        return CmdLineUp;
+    }
+    return 0;
+}
+
+// Waits for the start of the n-th vertical retrace from now.
+void WaitFrames(int n) {
+    for (int i = 0; i < n; ++i) {
+        while ((vga::in8(0x3DA) & 0x08) != 0) {
+        }
+        while ((vga::in8(0x3DA) & 0x08) == 0) {
+        }
+    }
+}
+
+// The pace of line scrolling. The original stepped as fast as it could redraw the view, which
+// on the machines of its day gave a readable speed and here would race through an article in
+// a moment. Smooth mode moves one pixel row per display frame (60 a second in this mode, some
+// four lines a second); step mode one line every fourth frame (15 lines a second), about what
+// a 486 with its adapter on the ISA bus took to redraw 28 lines of text through the planes.
+void LineStepPace() {
+    constexpr int kStepModeFrames = 4;
+    WaitFrames(shell::SmoothScroll == 1 ? 1 : kStepModeFrames);
 }
 
 PString HeightText(uint16_t windowLines) {
@@ -135,12 +191,16 @@ void CarryOutCommand(ViewerState& v) {
     const bool smooth = shell::SmoothScroll == 1;
     switch (v.Command) {
         case CmdLineUp:
-            if (v.FirstLine > 1 || (v.FirstLine == 1 && v.PixelOffset > 1 && smooth))
+            if (v.FirstLine > 1 || (v.FirstLine == 1 && v.PixelOffset > 1 && smooth)) {
                 DrawArticleWindow(v, '-');
+                LineStepPace();
+            }
             break;
         case CmdLineDown:
-            if (v.LastLine < n || (v.LastLine == n && v.PixelOffset < 14 && smooth))
+            if (v.LastLine < n || (v.LastLine == n && v.PixelOffset < 14 && smooth)) {
                 DrawArticleWindow(v, '+');
+                LineStepPace();
+            }
             break;
         case CmdPageUp:
             if (v.FirstLine > w) {
@@ -287,6 +347,7 @@ void GiveScreenBack(uint16_t a, uint16_t b, uint16_t c) {
     gfx::bar(63, 478, 69, 480);
     gfx::bar(625, 478, 631, 480);
     if (MousePresent) {
+        TakeWheelMotion();  // turned in the article: not for the menu
         uint16_t entry = c != 0 ? c : b != 0 ? b : a != 0 ? a : 2;
         menu::SetMouseLimits(menu::Entry(entry).Level);
         CursorOn(MouseX, MouseY);
@@ -310,6 +371,8 @@ uint8_t GetViewerCommand() {
             uint8_t key = KeyCommand();
             if (key != 0) command = key;
         }
+        if (command == 0) command = HeldKeyCommand();
+        if (command == 0 && MousePresent) command = WheelCommand();
     } while (command == 0);
     // Keys that piled up by auto-repeat are dropped.
     while (console::keyPressed()) console::readKey();
@@ -330,7 +393,9 @@ void ShowArticle(uint16_t a, uint16_t b, uint16_t c, PString Title, uint16_t Art
         GiveScreenBack(a, b, c);
         return;
     }
+    Viewer.WheelSteps = 0;
     if (MousePresent) {
+        TakeWheelMotion();  // turned in the menu: not for the article
         CursorOff();
         SetMouseRange(0, 59, 361, 800);
         SetMousePosition(20, 600);

@@ -25,6 +25,8 @@ enum ViewerCommand : uint8_t {
 // The viewer's program-wide state: the printer, opened once at start-up.
 struct ViewerGlobals {
     dos::TextFile Printer;
+    // Line commands still to come from the mouse wheel: three per notch, negative for back.
+    int16_t WheelSteps = 0;
 };
 extern ViewerGlobals Viewer;
 void ResetViewer();
@@ -43,7 +45,7 @@ void ShowFirstView(ViewerState& v);
 void CarryOutCommand(ViewerState& v);
 // Waits for the next command from mouse or keyboard; never 0.
 uint8_t GetViewerCommand();
-// Sends every line, indented by seven blanks, to the printer.
+// Sends every line, indented by seven blanks, to the printer, as one print job.
 void PrintArticle(const ViewerState& v);
 
 }  // namespace nk96::viewer

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "host/headless/wav_sink.h"
+#include "testing/temp_dir.h"
 
 namespace {
 
@@ -71,7 +72,8 @@ TEST(WavSink, RendersTheFramesProgramTimeCallsForInTheCallersThread) {
 }
 
 TEST(WavSink, WritesAStereoPcmWaveFile) {
-    fs::path path = fs::temp_directory_path() / ("qt-wav-" + std::to_string(::getpid()) + ".wav");
+    qt_test::TempDir dir("wav");
+    fs::path path = dir / "sound.wav";
     auto sink = std::make_unique<WavSink>(path, 22050);
     EXPECT_TRUE(sink->error().empty());
     sink->keepSamples(true);

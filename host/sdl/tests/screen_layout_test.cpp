@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 namespace host::sdl {
 namespace {
 
@@ -50,6 +52,37 @@ TEST(ScreenLayout, WindowPointsMapToMonitorPixels) {
         EXPECT_EQ(monitorPixel(c.x, c.y, c.ww, c.wh, c.dw, c.dh), c.expected)
             << c.x << "," << c.y << " in " << c.ww << "x" << c.wh;
     }
+}
+
+// Where the pointer is put to stand on a monitor pixel: back to the same pixel, in windows of
+// every shape, on HiDPI drawables, at the corners; pixels beyond the monitor go to its edge.
+TEST(ScreenLayout, PointerPlacedOnAPixelMapsBackToIt) {
+    struct Size {
+        int ww, wh, dw, dh;
+    };
+    for (Size sz : {Size{640, 480, 640, 480},
+                    {1280, 960, 1280, 960},
+                    {1000, 480, 1000, 480},
+                    {700, 900, 700, 900},
+                    {640, 480, 1280, 960},
+                    {1920, 1080, 3840, 2160}}) {
+        for (Point p : {Point{0, 0}, Point{639, 479}, Point{1, 1}, Point{320, 240}, Point{637, 3},
+                        Point{100, 478}}) {
+            Point w = windowPoint(p.x, p.y, sz.ww, sz.wh, sz.dw, sz.dh);
+            EXPECT_EQ(monitorPixel(w.x, w.y, sz.ww, sz.wh, sz.dw, sz.dh), p)
+                << sz.ww << "x" << sz.wh << " " << p.x << "," << p.y;
+        }
+    }
+    // A window smaller than the monitor has fewer points than pixels: the nearest one.
+    for (Point p : {Point{0, 0}, Point{639, 479}, Point{321, 3}}) {
+        Point w = windowPoint(p.x, p.y, 320, 240, 320, 240);
+        Point back = monitorPixel(w.x, w.y, 320, 240, 320, 240);
+        EXPECT_LE(std::abs(back.x - p.x), 1);
+        EXPECT_LE(std::abs(back.y - p.y), 1);
+    }
+    Point edge = windowPoint(700, 481, 640, 480, 640, 480);
+    EXPECT_EQ(edge, (Point{639, 479}));
+    EXPECT_EQ(windowPoint(5, 5, 0, 0, 0, 0), (Point{}));
 }
 
 TEST(ScreenLayout, WholeMultiplesCopyBlocksOthersGoThroughAWholeEnlargement) {

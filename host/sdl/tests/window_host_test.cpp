@@ -18,6 +18,7 @@
 #include "platform/input/mouse.h"
 #include "platform/machine/machine.h"
 #include "platform/vga/vga_adapter.h"
+#include "testing/temp_dir.h"
 
 namespace {
 
@@ -52,7 +53,8 @@ struct Seen {
     // Window run only.
     bool graphicsShown = false, textShown = false, textChanged = false, fullscreen = false;
     host::Frame graphicsFrame;
-    std::vector<uint32_t> graphicsWindow, textWindow, textWindow2;
+    std::vector<uint32_t> graphicsWindow, textWindow, textWindow2, textWindowInParts;
+    bool softwareRenderer = false;
     int graphicsW = 0, graphicsH = 0, textW = 0, textH = 0;
     std::atomic<uint64_t> framesRendered{0};
 };
@@ -227,6 +229,12 @@ void program() {
         cells[(12 * 80 + 40) * 2 + 1] = 0x44;
         a.touch();
         s.textChanged = pollUntil([&] { return framePixel(w->lastFrame(), 364, 200) == 0xAA0000; });
+        // The window as the software renderer left it, drawn in parts (a changed cell, the
+        // blinking cursor), is the picture drawn whole.
+        int pw = 0, ph = 0;
+        pollUntil([&] { return false; }, 300);  // a few blinks of the cursor
+        s.textWindowInParts = w->readWindow(pw, ph, false);
+        s.softwareRenderer = w->softwareRenderer();
         s.textWindow2 = w->readWindow(s.textW, s.textH);
 
         key(SDLK_RETURN, KMOD_LALT);
@@ -247,19 +255,12 @@ class WindowHostTest : public ::testing::Test {
             offscreen |= std::strcmp(SDL_GetVideoDriver(i), "offscreen") == 0;
         setenv("SDL_VIDEODRIVER", offscreen && !kAddressSanitizer ? "offscreen" : "dummy", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
-        dir_ = fs::temp_directory_path() /
-               ("qt-sdl-test-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
         oldDir_ = fs::current_path();
         fs::current_path(dir_);  // screenshots go to the current directory
     }
-    void TearDown() override {
-        fs::current_path(oldDir_);
-        fs::remove_all(dir_);
-    }
-    fs::path dir_, oldDir_;
+    void TearDown() override { fs::current_path(oldDir_); }
+    qt_test::TempDir temp_{"sdl"};
+    fs::path dir_ = temp_.path, oldDir_;
 };
 
 std::string readFile(const fs::path& p) {
@@ -332,6 +333,13 @@ TEST_F(WindowHostTest, ProgramGetsKeysAndMouseAndTheWindowShowsItsScreen) {
 
     ASSERT_TRUE(seen.textChanged);
     ASSERT_EQ(seen.textWindow2.size(), seen.textWindow.size());
+    if (seen.softwareRenderer) {
+        ASSERT_EQ(seen.textWindowInParts.size(), seen.textWindow2.size());
+        int differ = 0;
+        for (size_t i = 0; i < seen.textWindow2.size(); ++i)
+            differ += (seen.textWindowInParts[i] & 0xFFFFFF) != (seen.textWindow2[i] & 0xFFFFFF);
+        EXPECT_EQ(differ, 0) << "pixels drawn in parts that differ from the whole picture";
+    }
     auto now = [&](int x, int y) { return seen.textWindow2[y * 1280 + x] & 0xFFFFFF; };
     EXPECT_EQ(now(647, 480), 0xAA0000u);  // cell (40, 12)
     EXPECT_EQ(now(8, 19), 0xAA0000u);
@@ -379,6 +387,129 @@ TEST_F(WindowHostTest, ProgramGetsKeysAndMouseAndTheWindowShowsItsScreen) {
     EXPECT_EQ(replay.atLeftDown, seen.atLeftDown);
     EXPECT_EQ(replay.atRightDown, seen.atRightDown);
     EXPECT_EQ(replay.callbackMoves, seen.callbackMoves);
+}
+
+// ---- Held keys, the wheel and the pointer that follows the program ----
+
+struct Follow {
+    bool downHeld = false, downLetGo = false, letterHeld = false, letterLetGo = false;
+    bool repeatKeepsHold = false;
+    int wheel = 0;
+    Xy pointerAfterSet{-1, -1}, pointerAfterRange{-1, -1}, pointerAfterPush{-1, -1};
+    Xy driverAfterPush{-1, -1};
+};
+Follow* g_follow = nullptr;
+
+void keyDown(SDL_Keycode sym, bool repeat = false) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.state = SDL_PRESSED;
+    e.key.repeat = repeat;
+    e.key.keysym.sym = sym;
+    e.key.keysym.scancode = SDL_GetScancodeFromKey(sym);
+    push(e);
+}
+void keyUp(SDL_Keycode sym) {
+    SDL_Event e{};
+    e.type = SDL_KEYUP;
+    e.key.state = SDL_RELEASED;
+    e.key.keysym.sym = sym;
+    e.key.keysym.scancode = SDL_GetScancodeFromKey(sym);
+    push(e);
+}
+
+// The monitor pixel under the host's pointer (the window is at scale 2).
+Xy pointerPixel() {
+    SDL_PumpEvents();
+    int x = -1, y = -1;
+    SDL_GetMouseState(&x, &y);
+    return {x / 2, y / 2};
+}
+
+void followProgram() {
+    Follow& f = *g_follow;
+    WindowHost* w = g_window;
+    if (!w) platform::exitProgram(98);
+    gfx::registerBgiDriver(gfx::egaVgaDriver());
+    int driver = gfx::VGA, mode = gfx::VGAHi;
+    gfx::initGraph(driver, mode, "");
+    mouse::reset();
+    keyboard::Buffer& kb = keyboard::buffer();
+
+    keyDown(SDLK_DOWN);
+    f.downHeld = pollUntil([&] { return kb.holding() && kb.heldKey().scan == keyboard::kDown; });
+    platform::Micros since = kb.heldSince();
+    keyDown(SDLK_DOWN, true);  // the window system's repeat
+    pollUntil([&] { return kb.size() >= 2; });
+    f.repeatKeepsHold = kb.holding() && kb.heldSince() == since;
+    keyUp(SDLK_DOWN);
+    f.downLetGo = pollUntil([&] { return !kb.holding(); });
+    keyDown(SDLK_h);
+    text("h");
+    f.letterHeld = pollUntil([&] { return kb.holding() && kb.heldKey().ch == 'h'; });
+    keyUp(SDLK_h);
+    f.letterLetGo = pollUntil([&] { return !kb.holding(); });
+    kb.clear();
+
+    // Two notches towards the user, then one away: one more towards the user in all.
+    mouse::enableWheel();
+    for (int y : {-2, 1}) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEWHEEL;
+        e.wheel.y = y;
+        e.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+        push(e);
+    }
+    pollUntil(
+        [&] {
+            uint16_t buttons = 0;
+            f.wheel += mouse::wheelState(buttons);
+            return f.wheel == 1;
+        },
+        500);
+
+    // The pointer comes over the window; then the program puts the mouse somewhere, confines
+    // it, and the user pushes it against the edge of the range.
+    SDL_WarpMouseInWindow(w->window(), 20, 20);
+    motion(20, 20);
+    pollUntil(
+        [&] {
+            uint16_t px = 0, py = 0;
+            mouse::position(px, py);
+            return px == 10;
+        },
+        500);
+    mouse::setPosition(300, 200);
+    pollUntil([&] { return pointerPixel() == Xy{300, 200}; }, 500);
+    f.pointerAfterSet = pointerPixel();
+    mouse::setRange(320, 400, 250, 300);
+    pollUntil([&] { return pointerPixel() == Xy{320, 250}; }, 500);
+    f.pointerAfterRange = pointerPixel();
+    motion(2 * 500, 2 * 10);  // beyond the range's top right corner
+    pollUntil([&] { return pointerPixel() == Xy{400, 250}; }, 500);
+    f.pointerAfterPush = pointerPixel();
+    uint16_t x = 0, y = 0;
+    mouse::position(x, y);
+    f.driverAfterPush = {x, y};
+}
+
+TEST_F(WindowHostTest, HeldKeysTheWheelAndAPointerThatFollowsTheProgram) {
+    Follow f;
+    g_follow = &f;
+    auto r = runInWindow({"--window", "--scale", "2"},
+                         platform::ProgramInfo{"sdl-test", &followProgram});
+    g_follow = nullptr;
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(f.downHeld);
+    EXPECT_TRUE(f.repeatKeepsHold) << "a repeat neither ends the hold nor starts it anew";
+    EXPECT_TRUE(f.downLetGo);
+    EXPECT_TRUE(f.letterHeld) << "a key whose character comes as text input";
+    EXPECT_TRUE(f.letterLetGo);
+    EXPECT_EQ(f.wheel, 1);
+    EXPECT_EQ(f.pointerAfterSet, (Xy{300, 200}));
+    EXPECT_EQ(f.pointerAfterRange, (Xy{320, 250}));
+    EXPECT_EQ(f.driverAfterPush, (Xy{400, 250}));
+    EXPECT_EQ(f.pointerAfterPush, (Xy{400, 250}));
 }
 
 void interruptedProgram() {

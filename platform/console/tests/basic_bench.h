@@ -87,14 +87,6 @@ class Bench : public platform::ManualRuntime {
     std::optional<platform::Pc> pc_;
 };
 
-// A scratch folder of the running test, its own even when tests run in parallel processes.
-inline std::filesystem::path scratchFolder() {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    return std::filesystem::temp_directory_path() /
-           ("qt-" + std::string(info->test_suite_name()) + "-" + info->name() + "-" +
-            std::to_string(::getpid()));
-}
-
 // Runs `f` and returns the run-time error it ends with (0 when it returns).
 template <class F>
 uint16_t errorOf(F&& f) {

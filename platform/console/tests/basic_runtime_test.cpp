@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "platform/console/tests/basic_bench.h"
+#include "testing/temp_dir.h"
 
 namespace {
 
@@ -439,14 +440,13 @@ TEST(BasicPace, OwedTimeIsSpentInChunksOfAtLeastTwoMilliseconds) {
 }
 
 struct BasicShell : ::testing::Test {
-    std::filesystem::path folder = basic::testing::scratchFolder();
+    qt_test::TempDir temp{"basic_shell"};
+    std::filesystem::path folder = temp.path;
     Bench b;
     void SetUp() override {
-        std::filesystem::remove_all(folder);
         b.useDrive(folder);
         basic::begin();
     }
-    void TearDown() override { std::filesystem::remove_all(folder); }
 };
 
 TEST_F(BasicShell, ComspecNamesTheInterpreter) {

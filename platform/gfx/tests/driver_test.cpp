@@ -9,6 +9,7 @@
 #include "platform/dos/dos_system.h"
 #include "platform/gfx/tests/gfx_fixture.h"
 #include "platform/gfx/user_driver.h"
+#include "testing/temp_dir.h"
 
 namespace gfx_test {
 namespace {
@@ -40,16 +41,12 @@ class Driver : public GfxTest {
   protected:
     void SetUp() override {
         GfxTest::SetUp();
-        std::random_device rd;
-        folder = fs::temp_directory_path() / ("gfx_driver_test_" + std::to_string(rd()));
+        folder = temp.path;
         fs::create_directories(folder / "data");
         powerOn(folder);
         g_detectCalls = 0;
     }
-    void TearDown() override {
-        pc_.reset();
-        fs::remove_all(folder);
-    }
+    void TearDown() override { pc_.reset(); }
     void writeFile(const std::string& name, const std::vector<uint8_t>& bytes) {
         std::ofstream f(folder / name, std::ios::binary | std::ios::trunc);
         f.write(reinterpret_cast<const char*>(bytes.data()),
@@ -67,6 +64,7 @@ class Driver : public GfxTest {
         return initDetect(driver, mode);
     }
 
+    qt_test::TempDir temp{"gfx_driver"};
     fs::path folder;
     const std::vector<uint8_t> svga = gfx::buildDriverFile(gfx::svga256DriverInfo());
 };

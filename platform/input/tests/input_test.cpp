@@ -88,6 +88,74 @@ TEST_F(InputTest, WithoutDriverResetAnswersAbsentAndButtonsReadReleased) {
     drv.setButton(0, true);
     EXPECT_EQ(mouse::reset(), 0);
     EXPECT_EQ(mouse::buttonState(), 0);
+    drv.turnWheel(2);
+    EXPECT_FALSE(mouse::enableWheel());
+    uint16_t buttons = 7;
+    EXPECT_EQ(mouse::wheelState(buttons), 0);
+    EXPECT_EQ(buttons, 0);
+}
+
+// Until the program asks for the wheel, function 3 reads as without one; then BH counts the
+// notches since the last call, within a signed byte, and a reset switches it off again.
+TEST_F(InputTest, WheelCountsInBhOnceSwitchedOnAndReadingClearsIt) {
+    mouse::reset();
+    drv.setButton(1, true);
+    drv.turnWheel(3);
+    mouse::Registers r{0x0003};
+    mouse::int33(r);
+    EXPECT_EQ(r.bx, 2) << "no wheel asked for: BH stays 0";
+    EXPECT_TRUE(mouse::enableWheel());
+    uint16_t buttons = 0;
+    EXPECT_EQ(mouse::wheelState(buttons), 0) << "turned before it was switched on";
+    drv.turnWheel(3);
+    drv.turnWheel(-1);
+    EXPECT_EQ(mouse::wheelState(buttons), 2);
+    EXPECT_EQ(buttons, 2);
+    EXPECT_EQ(mouse::wheelState(buttons), 0);
+    drv.turnWheel(-3);
+    EXPECT_EQ(mouse::buttonState(), 2) << "the buttons without BH";
+    EXPECT_EQ(mouse::wheelState(buttons), 0) << "function 3 took the notches";
+    for (int i = 0; i < 300; ++i) drv.turnWheel(1);
+    EXPECT_EQ(mouse::wheelState(buttons), 127);
+    for (int i = 0; i < 300; ++i) drv.turnWheel(-1);
+    EXPECT_EQ(mouse::wheelState(buttons), -128);
+    mouse::reset();
+    drv.turnWheel(1);
+    EXPECT_EQ(mouse::wheelState(buttons), 0);
+}
+
+// Programs and the host learn when the program moves or confines the mouse; reading it moves
+// nothing.
+TEST_F(InputTest, PositionAndRangeCallsMarkTheMouseMovedByTheProgram) {
+    mouse::reset();
+    drv.movedByProgram = false;
+    uint16_t x, y;
+    mouse::position(x, y);
+    EXPECT_FALSE(drv.movedByProgram);
+    mouse::setPosition(10, 10);
+    EXPECT_TRUE(drv.movedByProgram);
+    drv.movedByProgram = false;
+    mouse::setRange(0, 100, 0, 100);
+    EXPECT_TRUE(drv.movedByProgram);
+}
+
+// A key held down is reported after the typematic delay, until it is let go or another key
+// is held; letting go of another key changes nothing.
+TEST_F(InputTest, HeldKeyCountsAfterTheTypematicDelay) {
+    keyboard::Keystroke k;
+    EXPECT_FALSE(keyboard::keyHeld(k));
+    kb.hold({0, keyboard::kDown}, rt.now());
+    EXPECT_FALSE(keyboard::keyHeld(k));
+    rt.advance(keyboard::kTypematicDelay);
+    ASSERT_TRUE(keyboard::keyHeld(k));
+    EXPECT_EQ(k.scan, keyboard::kDown);
+    kb.release({0, keyboard::kUp});
+    EXPECT_TRUE(keyboard::keyHeld(k));
+    kb.hold({0, keyboard::kUp}, rt.now());
+    EXPECT_FALSE(keyboard::keyHeld(k)) << "a new key starts its own delay";
+    kb.release({0, keyboard::kUp});
+    rt.advance(keyboard::kTypematicDelay);
+    EXPECT_FALSE(keyboard::keyHeld(k));
 }
 
 }  // namespace

@@ -35,6 +35,20 @@ TEST(Script, CommandsBecomeStepsWithTheirLines) {
     EXPECT_EQ(p.steps[14].line, 8);
 }
 
+TEST(Script, HoldReleaseAndWheel) {
+    auto p = parse("hold Down\nrelease h\nwheel -3\nwheel 127\n", "s.txt");
+    ASSERT_EQ(p.error, "");
+    ASSERT_EQ(p.steps.size(), 4u);
+    auto hold = std::get<KeyHold>(p.steps[0].action);
+    EXPECT_TRUE(hold.down);
+    EXPECT_EQ(hold.key.scan, 0x50);
+    auto release = std::get<KeyHold>(p.steps[1].action);
+    EXPECT_FALSE(release.down);
+    EXPECT_EQ(release.key.ch, 'h');
+    EXPECT_EQ(std::get<Wheel>(p.steps[2].action).notches, -3);
+    EXPECT_EQ(std::get<Wheel>(p.steps[3].action).notches, 127);
+}
+
 TEST(Script, BadLinesAreReportedWithFileAndLine) {
     struct Case {
         const char* text;
@@ -50,6 +64,12 @@ TEST(Script, BadLinesAreReportedWithFileAndLine) {
           {"wait -5\n", "f:1: wait needs milliseconds"},
           {"snapshot ../x\n", "f:1: snapshot needs a plain name (letters, digits, - _ .)"},
           {"snapshot /tmp/x\n", "f:1: snapshot needs a plain name (letters, digits, - _ .)"},
+          {"hold\n", "f:1: hold needs one key"},
+          {"release Up Down\n", "f:1: release needs one key"},
+          {"wheel 0\n", "f:1: wheel needs notches, 1 to 127 or -1 to -127"},
+          {"wheel 128\n", "f:1: wheel needs notches, 1 to 127 or -1 to -127"},
+          {"wheel --1\n", "f:1: wheel needs notches, 1 to 127 or -1 to -127"},
+          {"wheel\n", "f:1: wheel needs notches, 1 to 127 or -1 to -127"},
           {"jump\n", "f:1: unknown command 'jump'"}}) {
         auto p = parse(c.text, "f");
         EXPECT_EQ(p.error, c.error) << c.text;

@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "platform/dos/dos_system.h"
+#include "testing/temp_dir.h"
 
 namespace {
 
@@ -18,17 +19,14 @@ namespace fs = std::filesystem;
 
 // A drive folder with a few files of known sizes and times.
 struct ShellTest : ::testing::Test {
-    fs::path root;
+    qt_test::TempDir temp{"shell"};
+    fs::path root = temp.path;
     fs::path drive;
     std::unique_ptr<qt_test::TestPc> pc;
     std::string screen;
     shell::ConsoleSink console = [this](std::string_view b) { screen += b; };
 
     void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        root = fs::temp_directory_path() /
-               ("qt-shell-" + std::string(info->name()) + "-" + std::to_string(::getpid()));
-        fs::remove_all(root);
         drive = root / "drive";
         fs::create_directories(drive / "dos");
         file("COMMAND.COM", 54645, 1994, 5, 31, 6, 22);
@@ -41,10 +39,7 @@ struct ShellTest : ::testing::Test {
         stamp("dos", 1996, 2, 6, 12, 0);
         pc = std::make_unique<qt_test::TestPc>(drive);
     }
-    void TearDown() override {
-        pc.reset();
-        fs::remove_all(root);
-    }
+    void TearDown() override { pc.reset(); }
 
     void stamp(const std::string& name, int y, int mo, int d, int h, int mi) {
         std::tm tm{};

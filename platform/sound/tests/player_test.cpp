@@ -19,6 +19,7 @@
 #include "platform/sound/sound.h"
 #include "platform/vga/vga_adapter.h"
 #include "testing/audio.h"
+#include "testing/temp_dir.h"
 
 namespace {
 
@@ -48,9 +49,7 @@ class RefusingSink final : public sound::AudioSink {
 class Player : public testing::Test {
   protected:
     void SetUp() override {
-        static int counter = 0;
-        dir_ = fs::temp_directory_path() /
-               ("qt-sound-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+        dir_ = temp_.path;
         fs::create_directories(dir_ / "data");
         // As with --headless --wav: rendered on the virtual clock and written to a file.
         sink_ = std::make_unique<qt_test::WavSink>(dir_ / "music.wav");
@@ -60,7 +59,6 @@ class Player : public testing::Test {
     void TearDown() override {
         pc_.reset();
         sink_.reset();
-        fs::remove_all(dir_);
     }
 
     // A PC (again) whose sound device plays through `sink`; the clock goes on.
@@ -97,6 +95,7 @@ class Player : public testing::Test {
     const std::vector<int16_t>& heard() const { return sink_->samples(); }
 
     platform::ManualRuntime clock_;
+    qt_test::TempDir temp_{"sound"};
     fs::path dir_;
     std::optional<platform::Pc> pc_;
     std::unique_ptr<qt_test::WavSink> sink_;

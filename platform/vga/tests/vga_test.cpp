@@ -467,6 +467,36 @@ TEST_F(TextTest, BlinkingCellsAndCursorFollowTheFrameCount) {
     EXPECT_TRUE(a->needsFrame(g, 0, 0));  // the generation moved on
 }
 
+// Drawing only what blinks gives the same picture as drawing everything, through every phase
+// of the cursor and the blinking cells, with the cursor moved and the screen written between.
+TEST_F(VgaTest, RedrawingOnlyWhatBlinksGivesTheWholePicture) {
+    a->setMode(Mode::Text80x25);
+    auto cells = a->text();
+    for (int i = 0; i < 2000; ++i) {
+        cells[2 * i] = static_cast<uint8_t>('A' + i % 26);
+        cells[2 * i + 1] = static_cast<uint8_t>(i % 7 == 0 ? 0x9E : 0x17);  // some blink
+    }
+    a->touch();
+    a->setCursor(3, 5);
+    const int64_t frame = a->refreshPeriod();
+    vga::Frame kept, whole;
+    a->render(kept, 0);
+    uint64_t gen = a->generation();
+    int64_t since = 0;
+    for (int64_t t = frame; t <= 70 * frame; t += frame) {
+        if (t == 20 * frame) a->setCursor(10, 79);
+        if (t == 41 * frame) {
+            cells[2 * 100] = 'x';
+            a->touch();
+        }
+        a->renderSince(kept, t, gen, since);
+        gen = a->generation();
+        since = t;
+        a->render(whole, t);
+        ASSERT_EQ(kept.pixels, whole.pixels) << "frame " << t / frame;
+    }
+}
+
 TEST_F(VgaTest, GraphicsNeedFramesOnlyWhenSomethingChanged) {
     const uint64_t g = a->generation();
     EXPECT_FALSE(a->needsFrame(g, 0, 10'000'000));

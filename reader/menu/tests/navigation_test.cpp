@@ -282,6 +282,26 @@ TEST_F(MenuWalk, ArrowZonesScrollWithTheMouse) {
     EXPECT_TRUE(arrow(up1, 3, false, 0));
 }
 
+// The wheel scrolls the panel's list as the arrow zones do, a position per notch.
+TEST_F(MenuWalk, TheWheelScrollsLikeTheArrowZones) {
+    auto r =
+        run("key a\nidle\nkey c\nidle\n"
+            "wheel 2\nidle\nwheel 1\nidle\nsnapshot down3\n"
+            "wheel 5\nidle\nsnapshot down4\n"
+            "wheel -1\nidle\nsnapshot up1\n"
+            "key Esc\nidle\nkey Esc\nidle\nkey Esc\n");
+    EXPECT_EQ(r.status, 0) << r.err;
+    Planes down3 = snap("down3");
+    for (int k = 0; k < 9; ++k)
+        EXPECT_TRUE(button(down3, 3, k, "Punkt " + std::to_string(k + 4), k == 0 ? 13 : 15)) << k;
+    EXPECT_TRUE(snap("down4") == down3);  // nothing below: the notches change nothing
+    Planes up1 = snap("up1");
+    for (int k = 0; k < 9; ++k)
+        EXPECT_TRUE(button(up1, 3, k, "Punkt " + std::to_string(k + 3), k == 1 ? 13 : 15)) << k;
+    EXPECT_TRUE(arrow(up1, 3, true, 0));
+    EXPECT_TRUE(arrow(up1, 3, false, 0));
+}
+
 TEST_F(MenuWalk, AClickCountsWhereTheButtonIsReleased) {
     auto r =
         run("key a\nidle\n"

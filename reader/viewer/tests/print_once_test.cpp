@@ -33,9 +33,9 @@ TEST(Printing, OneClickOnThePrintFieldPrintsOnceLikeTheKey) {
     const char* how[2] = {"key d\n", "mouse 20 760\nidle\ndown left\nwait 100\nup left\n"};
     for (int k = 0; k < 2; ++k) {
         fs::path printer = d / ("printer" + std::to_string(k) + ".prn");
-        auto r = qt_test::runHeadless(
-            nk96, printScript(how[k]), d / "issue",
-            {"--printer", printer.string(), "--snapshots", d.path.string()});
+        auto r =
+            qt_test::runHeadless(nk96, printScript(how[k]), d / "issue",
+                                 {"--printer", printer.string(), "--snapshots", d.path.string()});
         EXPECT_EQ(r.status, 0) << r.err;
         printed[k] = qt_test::readText(printer);
     }

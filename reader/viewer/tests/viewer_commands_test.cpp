@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -56,8 +57,13 @@ struct Step {
     uint8_t command;
     uint16_t first, last;
     uint8_t pixelOffset;
-    int pauseMs;  // program time the command takes
+    int pauseMs;     // program time the command takes
+    int frames = 0;  // or: it waits for the start of this many display frames
 };
+
+constexpr int kSmoothFrames = 1;  // a line step waits for the next frame in smooth mode
+constexpr int kStepFrames = 4;    // and for the fourth in step mode
+constexpr platform::Micros kFrame = 16667;
 
 void Walk(ViewerState& v, const std::vector<Step>& steps) {
     for (size_t i = 0; i < steps.size(); ++i) {
@@ -69,8 +75,13 @@ void Walk(ViewerState& v, const std::vector<Step>& steps) {
         EXPECT_EQ(v.FirstLine, s.first) << "step " << i;
         EXPECT_EQ(v.LastLine, s.last) << "step " << i;
         EXPECT_EQ(v.PixelOffset, s.pixelOffset) << "step " << i;
-        EXPECT_GE(took, s.pauseMs * 1000) << "step " << i;
-        EXPECT_LT(took, s.pauseMs * 1000 + 5000) << "step " << i;
+        if (s.frames > 0) {
+            EXPECT_GT(took, (s.frames - 1) * kFrame) << "step " << i;
+            EXPECT_LE(took, s.frames * kFrame + 1000) << "step " << i;
+        } else {
+            EXPECT_GE(took, s.pauseMs * 1000) << "step " << i;
+            EXPECT_LT(took, s.pauseMs * 1000 + 5000) << "step " << i;
+        }
     }
 }
 
@@ -87,20 +98,21 @@ TEST(Paging, SmoothModeToBothEnds) {
                     {CmdPageDown, 73, 100, 14, 50},  // then the last line whole
                     {CmdPageDown, 73, 100, 14, 50},  // nothing, but the pause
                     {CmdLineDown, 73, 100, 14, 0},
-                    {CmdLineUp, 73, 100, 13, 0},
-                    {CmdLineDown, 73, 100, 14, 0},
+                    {CmdLineUp, 73, 100, 13, 0, kSmoothFrames},
+                    {CmdLineDown, 73, 100, 14, 0, kSmoothFrames},
                     {CmdPageUp, 46, 73, 14, 50},
                     {CmdPageUp, 19, 46, 14, 50},
                     {CmdPageUp, 1, 28, 14, 50},  // to the first line, keeping the offset
                     {CmdPageUp, 1, 28, 1, 50},   // then scrolled to its top
                     {CmdPageUp, 1, 28, 1, 50},
-                    {CmdLineDown, 1, 28, 2, 0},
-                    {CmdLineUp, 1, 28, 1, 0},
-                    {CmdLineUp, 1, 28, 1, 0},
+                    {CmdLineDown, 1, 28, 2, 0, kSmoothFrames},
+                    {CmdLineUp, 1, 28, 1, 0, kSmoothFrames},
+                    {CmdLineUp, 1, 28, 1, 0},  // nothing to do: no pause
                 });
         for (int i = 0; i < 13; ++i)
-            Walk(v, {{CmdLineDown, 1, 28, static_cast<uint8_t>(i + 2), 0}});
-        Walk(v, {{CmdLineDown, 2, 29, 1, 0}, {CmdLineUp, 1, 28, 14, 0}});
+            Walk(v, {{CmdLineDown, 1, 28, static_cast<uint8_t>(i + 2), 0, kSmoothFrames}});
+        Walk(v,
+             {{CmdLineDown, 2, 29, 1, 0, kSmoothFrames}, {CmdLineUp, 1, 28, 14, 0, kSmoothFrames}});
     });
 }
 
@@ -110,13 +122,13 @@ TEST(Paging, StepModeToBothEnds) {
         EXPECT_EQ(v.LastLine, 28);
         Walk(v, {
                     {CmdLineUp, 1, 28, 14, 0},
-                    {CmdLineDown, 2, 29, 14, 0},
+                    {CmdLineDown, 2, 29, 14, 0, kStepFrames},
                     {CmdPageDown, 29, 56, 14, 50},
                     {CmdPageDown, 56, 83, 14, 50},
                     {CmdPageDown, 73, 100, 14, 50},
                     {CmdPageDown, 73, 100, 14, 50},
                     {CmdLineDown, 73, 100, 14, 0},
-                    {CmdLineUp, 72, 99, 14, 0},
+                    {CmdLineUp, 72, 99, 14, 0, kStepFrames},
                     {CmdPageUp, 45, 72, 14, 50},
                     {CmdPageUp, 18, 45, 14, 50},
                     {CmdPageUp, 1, 28, 14, 50},
@@ -171,7 +183,7 @@ TEST(Resize, ShortArticleNeitherGrowsNorShrinks) {
 
 TEST(Toggles, SmoothTwiceBringsTheBandBack) {
     WithView(Lines(40), 1, [](ViewerState& v) {
-        Walk(v, {{CmdLineDown, 1, 28, 2, 0}});
+        Walk(v, {{CmdLineDown, 1, 28, 2, 0, kSmoothFrames}});
         uint16_t top = v.WindowTop;
         Walk(v, {{CmdToggleSmooth, 1, 28, 1, 0}});
         EXPECT_EQ(shell::SmoothScroll, 0);
@@ -318,6 +330,132 @@ TEST(ViewerMouse, FieldsOfTheCommandColumn) {
         EXPECT_EQ(GetViewerCommand(), CmdToggleColour);
     });
     EXPECT_EQ(r.status, 0) << r.err;
+}
+
+// ---- The pace of line scrolling ----
+
+struct PaceCase {
+    const char* name;
+    uint8_t smooth;
+    std::string script;  // holds something for two seconds, then Esc
+    int perSecond;       // line steps a second while it is held
+};
+
+TEST(LinePace, AHeldFieldOrKeyStepsOncePerFrameSmoothAndEveryFourthFrameByLines) {
+    const std::string field = "idle\nmouse 20 620\nidle\ndown left\nwait 2000\nup left\n";
+    const std::string key = "idle\nhold Down\nwait 2000\nrelease Down\n";
+    const std::string letter = "idle\nhold h\nwait 2000\nrelease h\n";
+    const std::vector<PaceCase> cases = {
+        {"field, smooth", 1, field, 60},     {"field, by lines", 0, field, 15},
+        {"cursor key, smooth", 1, key, 60},  {"cursor key, by lines", 0, key, 15},
+        {"letter h, smooth", 1, letter, 60},
+    };
+    for (const PaceCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Drive drive;
+        drive.putArticle(1, DosText(Lines(200)));
+        qt_test::writeText(drive.root / "s.txt", c.script + "idle\nkey Esc\n");
+        static std::vector<platform::Micros> steps;
+        static uint8_t smooth = 0;
+        static bool back = false;
+        steps.clear();
+        smooth = c.smooth;
+        back = c.script == letter;
+        auto r =
+            RunOnMachine(drive,
+                         [] {
+                             SetUpScreen();
+                             shell::SmoothScroll = smooth;
+                             screen::MousePresent = screen::ResetMouse() ? 1 : 0;
+                             screen::InstallMouseHandler();
+                             screen::SetMouseRange(0, 59, 361, 800);
+                             screen::CursorEnabled = 1;
+                             screen::CursorOn(20, 600);
+                             ViewerState v;
+                             v.ArticleNumber = 1;
+                             ASSERT_TRUE(LoadArticle(v));
+                             ShowFirstView(v);
+                             if (back) {  // from the middle, so that there is room to scroll back
+                                 v.Command = CmdPageDown;
+                                 CarryOutCommand(v);
+                             }
+                             for (;;) {
+                                 v.Command = GetViewerCommand();
+                                 if (v.Command == CmdQuit) break;
+                                 int before = v.FirstLine * 14 + v.PixelOffset;
+                                 CarryOutCommand(v);
+                                 if (v.FirstLine * 14 + v.PixelOffset != before)
+                                     steps.push_back(platform::runtime().now());
+                             }
+                             shell::CloseTextWindow();
+                             for (int i = 1; i <= v.LineCount; ++i)
+                                 dos::free(v.Lines[i], kLineBlockSize);
+                         },
+                         {"--script", (drive.root / "s.txt").string()});
+        ASSERT_EQ(r.status, 0) << r.err;
+        ASSERT_FALSE(steps.empty());
+        // Held for two seconds: the pace in the second after the first half second.
+        auto within = [&](platform::Micros from, platform::Micros to) {
+            return std::count_if(steps.begin(), steps.end(), [&](platform::Micros t) {
+                return t >= steps.front() + from && t < steps.front() + to;
+            });
+        };
+        EXPECT_NEAR(within(500'000, 1'500'000), c.perSecond, 1);
+        if (c.script == field) {  // a field counts from the moment it is pressed
+            EXPECT_NEAR(within(0, 1'000'000), c.perSecond, 1);
+        }
+        // Nothing moves once it is let go.
+        EXPECT_LT(steps.back() - steps.front(), 2'200'000);
+    }
+}
+
+// A quick tap of a line key is one step, in both modes: the key repeats only once it has been
+// held longer than a keyboard's typematic delay.
+TEST(LinePace, ATapIsOneStepAndTheWheelGivesThreeLineCommandsANotch) {
+    struct Case {
+        const char* name;
+        uint8_t smooth;
+        std::string script;
+        int moved;  // pixel rows (smooth) or lines
+    };
+    const std::vector<Case> cases = {
+        {"tap, smooth", 1, "hold Down\nwait 100\nrelease Down\n", 1},
+        {"tap, by lines", 0, "hold Down\nwait 100\nrelease Down\n", 1},
+        {"wheel, smooth", 1, "wheel 2\nidle\nwheel -1\nidle\nwheel 4\n", 15},
+        {"wheel, by lines", 0, "wheel 3\n", 9},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Drive drive;
+        drive.putArticle(1, DosText(Lines(200)));
+        qt_test::writeText(drive.root / "s.txt", "idle\n" + c.script + "idle\nkey Esc\n");
+        static uint8_t smooth = 0;
+        static int moved = 0;
+        smooth = c.smooth;
+        auto r = RunOnMachine(drive,
+                              [] {
+                                  SetUpScreen();
+                                  shell::SmoothScroll = smooth;
+                                  screen::MousePresent = screen::ResetMouse() ? 1 : 0;
+                                  ViewerState v;
+                                  v.ArticleNumber = 1;
+                                  ASSERT_TRUE(LoadArticle(v));
+                                  ShowFirstView(v);
+                                  int start = v.FirstLine * 14 + v.PixelOffset;
+                                  do {
+                                      v.Command = GetViewerCommand();
+                                      CarryOutCommand(v);
+                                  } while (v.Command != CmdQuit);
+                                  int end = v.FirstLine * 14 + v.PixelOffset;
+                                  moved = smooth ? end - start : (end - start) / 14;
+                                  shell::CloseTextWindow();
+                                  for (int i = 1; i <= v.LineCount; ++i)
+                                      dos::free(v.Lines[i], kLineBlockSize);
+                              },
+                              {"--script", (drive.root / "s.txt").string()});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(moved, c.moved);
+    }
 }
 
 // ---- ShowArticle ----
