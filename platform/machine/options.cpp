@@ -49,7 +49,8 @@ const char* kEnd =
 std::string helpText(const std::string& program, const ProgramHelp& help) {
     std::string t;
     if (!help.description.empty()) t += program + " - " + help.description + "\n\n";
-    t += "Usage: " + program + " [options]\n\n";
+    t += "Usage: " + program + " [options]" + (help.operands.empty() ? "" : " " + help.operands) +
+         "\n\n";
     t += kOptions;
     t += "\nKeys:\n";
     t += help.keys;

@@ -36,6 +36,7 @@ struct Options {
 struct ProgramHelp {
     std::string description;  // one line: what the program is
     std::string keys;         // the program's own keys, lines indented by two blanks
+    std::string operands;     // what follows [options] in the usage line
 };
 
 struct ParsedOptions {

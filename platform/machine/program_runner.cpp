@@ -152,7 +152,8 @@ void finish(Machine& m, const ProgramInfo& info, const Ending& end, std::ostream
 
 std::variant<RunPlan, int> planRun(const std::vector<std::string>& args, const ProgramInfo& info,
                                    std::ostream& out, std::ostream& err, bool userSettings) {
-    ProgramHelp help{info.description ? info.description : "", info.keys ? info.keys : ""};
+    ProgramHelp help{info.description ? info.description : "", info.keys ? info.keys : "",
+                     info.prepare ? "[FOLDER]" : ""};
     ParsedOptions parsed = parseOptions(args, info.name, help);
     if (parsed.exitStatus) {
         (*parsed.exitStatus == 0 ? out : err) << parsed.message;

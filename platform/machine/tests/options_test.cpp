@@ -44,12 +44,13 @@ TEST(Options, AFolderWithoutAnOption) {
 }
 
 TEST(Options, HelpAndVersionEndWithStatusZero) {
-    auto h = parseOptions({"--help"}, "calc", {"adds two numbers", "  two numbers, each + Enter\n"});
+    auto h =
+        parseOptions({"--help"}, "calc", {"adds two numbers", "  two numbers, each + Enter\n", ""});
     EXPECT_EQ(h.exitStatus, 0);
     // What the program is, its options with defaults, its keys and the host's, its statuses.
-    for (const char* part : {"calc - adds two numbers\n", "--drive-c", "--volume N",
-                             "(default: 100)", "Keys:\n  two numbers, each + Enter\n  Alt+Enter",
-                             "F12", "Exit status:", "128+N"})
+    for (const char* part :
+         {"calc - adds two numbers\n", "--drive-c", "--volume N", "(default: 100)",
+          "Keys:\n  two numbers, each + Enter\n  Alt+Enter", "F12", "Exit status:", "128+N"})
         EXPECT_NE(h.message.find(part), std::string::npos) << part;
     EXPECT_EQ(parseOptions({"--volume=0"}, "calc").options.volume, 0);
     auto v = parseOptions({"--version"}, "calc");
