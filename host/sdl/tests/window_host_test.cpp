@@ -532,7 +532,7 @@ TEST_F(WindowHostTest, CtrlCSwitchesThePcOffWithTheSignalsStatus) {
 }
 
 // The titles the window had before and after the program named it.
-std::string g_titleBefore, g_titleAfter;
+std::string g_titleBefore, g_titleAfter, g_titleEnded;
 
 void titlingProgram() {
     WindowHost* w = g_window;
@@ -540,6 +540,8 @@ void titlingProgram() {
     g_titleBefore = SDL_GetWindowTitle(w->window());
     platform::setWindowTitle("Bitwerk 3 - M\x84rz 1997");  // code page 437: 0x84 is ä
     g_titleAfter = SDL_GetWindowTitle(w->window());
+    w->programEnded();  // as when the last screen waits for a key
+    g_titleEnded = SDL_GetWindowTitle(w->window());
 }
 
 TEST_F(WindowHostTest, TheProgramGivesTheWindowItsTitle) {
@@ -548,6 +550,7 @@ TEST_F(WindowHostTest, TheProgramGivesTheWindowItsTitle) {
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(g_titleBefore, "sdl-test \u2013 Quelltakt 96");
     EXPECT_EQ(g_titleAfter, "Bitwerk 3 - März 1997");
+    EXPECT_EQ(g_titleEnded, "Bitwerk 3 - März 1997 \u2013 ended, press a key to close");
 }
 
 }  // namespace
