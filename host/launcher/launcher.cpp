@@ -38,7 +38,7 @@ std::unique_ptr<platform::Host> fallBackToHeadless(platform::RunPlan& plan,
 
 int launch(int argc, char** argv, const platform::ProgramInfo& info) {
     std::vector<std::string> args(argv + 1, argv + argc);
-    auto planned = platform::planRun(args, info, std::cout, std::cerr);
+    auto planned = platform::planRun(args, info, std::cout, std::cerr, true);
     if (auto* status = std::get_if<int>(&planned)) return *status;
     auto& plan = std::get<platform::RunPlan>(planned);
     Wanted w = wanted(plan.options, info);
