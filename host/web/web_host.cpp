@@ -11,6 +11,7 @@
 #include "host/host_interface.h"
 #include "host/web/web_keys.h"
 
+// clang-format off
 // The page's half. Events are queued by the page's DOM listeners (Module.qtWeb.events); the
 // program takes them one by one.
 
@@ -37,7 +38,7 @@ EM_JS(void, qt_web_wait, (int ms), {
         var w = Module.qtWeb;
         var timer = 0;
         var done = function() {
-            if (w.waker != = done) return;
+            if (w.waker != done) return;
             w.waker = null;
             clearTimeout(timer);
             wakeUp();
@@ -54,6 +55,7 @@ EM_JS(void, qt_web_present, (const uint8_t* rgba, int w, int h, int y0, int y1),
 
 EM_JS(void, qt_web_notice, (const char* text), { Module.qtWeb.notice(UTF8ToString(text)); });
 EM_JS(void, qt_web_title, (const char* text), { document.title = UTF8ToString(text); });
+// clang-format on
 
 namespace host {
 namespace {
