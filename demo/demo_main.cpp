@@ -79,5 +79,7 @@ int main(int argc, char** argv) {
     platform::ProgramInfo info;
     info.name = "qt-demo";
     info.main = demo;
+    info.description = "a look at the graphics library of the emulated PC";
+    info.keys = "  any key            the next picture; after the last one, ends the program\n";
     return host::launch(argc, argv, info);
 }

@@ -10,7 +10,12 @@ void Initialisiere();
 void Ausgabe();
 void Hauptprogramm();
 
-inline constexpr platform::ProgramInfo kProgramm{"Norlekt1", &Hauptprogramm,
-                                                 platform::ErrorReport::TurboPascal, false, true};
+// What --help says about the program.
+inline constexpr const char* kBeschreibung = "the first \"Hallo Welt\" lesson: greets the world";
+inline constexpr const char* kTasten = "  Enter              ends the program after the greeting\n";
+
+inline constexpr platform::ProgramInfo kProgramm{
+    "Norlekt1",    &Hauptprogramm, platform::ErrorReport::TurboPascal, false, true, nullptr,
+    kBeschreibung, kTasten};
 
 }  // namespace norlekt1

@@ -11,7 +11,13 @@ void Ausgabe();
 void Abfrage();
 void Hauptprogramm();
 
-inline constexpr platform::ProgramInfo kProgramm{"Norlekt2", &Hauptprogramm,
-                                                 platform::ErrorReport::TurboPascal, false, true};
+// What --help says about the program.
+inline constexpr const char* kBeschreibung =
+    "the second \"Hallo Welt\" lesson: asks for your name and greets you";
+inline constexpr const char* kTasten = "  a name + Enter     answers the question for the name\n";
+
+inline constexpr platform::ProgramInfo kProgramm{
+    "Norlekt2",    &Hauptprogramm, platform::ErrorReport::TurboPascal, false, true, nullptr,
+    kBeschreibung, kTasten};
 
 }  // namespace norlekt2

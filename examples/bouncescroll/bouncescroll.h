@@ -37,7 +37,13 @@ void ruecksetzen();
 void Schritt();
 void Hauptprogramm();
 
-inline constexpr platform::ProgramInfo kProgramm{"bouncescroll", &Hauptprogramm,
-                                                 platform::ErrorReport::Basic, false, true};
+// What --help says about the program.
+inline constexpr const char* kBeschreibung =
+    "a scrolling text in a window that travels to and fro at changing speed";
+inline constexpr const char* kTasten = "  any key            ends the program\n";
+
+inline constexpr platform::ProgramInfo kProgramm{
+    "bouncescroll", &Hauptprogramm, platform::ErrorReport::Basic, false, true, nullptr,
+    kBeschreibung,  kTasten};
 
 }  // namespace bouncescroll

@@ -15,7 +15,13 @@ void ruecksetzen();
 
 void Hauptprogramm();
 
-inline constexpr platform::ProgramInfo kProgramm{"calc", &Hauptprogramm,
-                                                 platform::ErrorReport::Basic, false, true};
+// What --help says about the program.
+inline constexpr const char* kBeschreibung =
+    "asks for two numbers and writes their sum, difference, product and quotient";
+inline constexpr const char* kTasten = "  a number + Enter   answers each of the two questions\n";
+
+inline constexpr platform::ProgramInfo kProgramm{
+    "calc",        &Hauptprogramm, platform::ErrorReport::Basic, false, true, nullptr,
+    kBeschreibung, kTasten};
 
 }  // namespace calc

@@ -7,7 +7,12 @@ namespace colors {
 
 void Hauptprogramm();
 
-inline constexpr platform::ProgramInfo kProgramm{"colors", &Hauptprogramm,
-                                                 platform::ErrorReport::Basic, false, true};
+// What --help says about the program.
+inline constexpr const char* kBeschreibung = "writes three lines in three colour settings";
+inline constexpr const char* kTasten = "  none: the program asks nothing\n";
+
+inline constexpr platform::ProgramInfo kProgramm{
+    "colors",      &Hauptprogramm, platform::ErrorReport::Basic, false, true, nullptr,
+    kBeschreibung, kTasten};
 
 }  // namespace colors

@@ -29,7 +29,15 @@ void Abfrage();
 void Anzeige();
 void Hauptprogramm();
 
-inline constexpr platform::ProgramInfo kProgramm{"dirlist", &Hauptprogramm,
-                                                 platform::ErrorReport::Basic, false, true};
+// What --help says about the program.
+inline constexpr const char* kBeschreibung =
+    "a directory listing through the command interpreter's DIR";
+inline constexpr const char* kTasten =
+    "  text + Enter       answers the questions for the directory (ending in \\),\n"
+    "                     the file mask and the sort order (N, E, S, D)\n";
+
+inline constexpr platform::ProgramInfo kProgramm{
+    "dirlist",     &Hauptprogramm, platform::ErrorReport::Basic, false, true, nullptr,
+    kBeschreibung, kTasten};
 
 }  // namespace dirlist

@@ -38,7 +38,12 @@ void Eingabe();
 void Permutiere(const PString& prefix, const PString& used);
 void Hauptprogramm();
 
-inline constexpr platform::ProgramInfo kProgramm{"permutation", &Hauptprogramm,
-                                                 platform::ErrorReport::TurboPascal, false, true};
+// What --help says about the program.
+inline constexpr const char* kBeschreibung = "writes every arrangement of up to ten characters";
+inline constexpr const char* kTasten = "  text + Enter       the characters to arrange (1 to 10)\n";
+
+inline constexpr platform::ProgramInfo kProgramm{
+    "permutation", &Hauptprogramm, platform::ErrorReport::TurboPascal, false, true, nullptr,
+    kBeschreibung, kTasten};
 
 }  // namespace permutation

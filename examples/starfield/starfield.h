@@ -30,7 +30,12 @@ void Initialisiere();
 void Bild();
 void Hauptprogramm();
 
-inline constexpr platform::ProgramInfo kProgramm{"starfield", &Hauptprogramm,
-                                                 platform::ErrorReport::Basic, false, false};
+// What --help says about the program.
+inline constexpr const char* kBeschreibung = "thirty stars moving across the 640x480 screen";
+inline constexpr const char* kTasten = "  any key            ends the program\n";
+
+inline constexpr platform::ProgramInfo kProgramm{
+    "starfield",   &Hauptprogramm, platform::ErrorReport::Basic, false, false, nullptr,
+    kBeschreibung, kTasten};
 
 }  // namespace starfield

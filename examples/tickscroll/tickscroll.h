@@ -27,7 +27,13 @@ void ruecksetzen();
 void Laufschrift();
 void Hauptprogramm();
 
-inline constexpr platform::ProgramInfo kProgramm{"tickscroll", &Hauptprogramm,
-                                                 platform::ErrorReport::Basic, false, true};
+// What --help says about the program.
+inline constexpr const char* kBeschreibung =
+    "a text scrolled by a timer event along a slanting band";
+inline constexpr const char* kTasten = "  any key            ends the program\n";
+
+inline constexpr platform::ProgramInfo kProgramm{
+    "tickscroll",  &Hauptprogramm, platform::ErrorReport::Basic, false, true, nullptr,
+    kBeschreibung, kTasten};
 
 }  // namespace tickscroll

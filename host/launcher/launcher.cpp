@@ -5,8 +5,12 @@
 #include <variant>
 
 #include "host/headless/headless_host.h"
+#ifdef __EMSCRIPTEN__
+#include "host/web/web_host.h"
+#else
 #include "host/sdl/window_host.h"
 #include "host/terminal/terminal_host.h"
+#endif
 
 namespace host {
 namespace {
@@ -38,9 +42,14 @@ std::unique_ptr<platform::Host> fallBackToHeadless(platform::RunPlan& plan,
 
 int launch(int argc, char** argv, const platform::ProgramInfo& info) {
     std::vector<std::string> args(argv + 1, argv + argc);
-    auto planned = platform::planRun(args, info, std::cout, std::cerr);
+    auto planned = platform::planRun(args, info, std::cout, std::cerr, true);
     if (auto* status = std::get_if<int>(&planned)) return *status;
     auto& plan = std::get<platform::RunPlan>(planned);
+#ifdef __EMSCRIPTEN__
+    // In a browser the page is the only screen, console programs included.
+    std::unique_ptr<platform::Host> h;
+    if (!plan.options.headless) h = openWebHost(plan.options);
+#else
     Wanted w = wanted(plan.options, info);
     std::unique_ptr<platform::Host> h;
     if (w.window) {
@@ -54,6 +63,7 @@ int launch(int argc, char** argv, const platform::ProgramInfo& info) {
         }
     }
     if (!h && w.terminal) h = openTerminalHost(plan.options);
+#endif
     if (!h) h = fallBackToHeadless(plan, info, std::cerr);
     return platform::runOnHost(plan, info, *h, std::cout, std::cerr, true);
 }

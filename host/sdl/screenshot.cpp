@@ -9,7 +9,7 @@
 namespace host::sdl {
 
 ScreenshotResult saveScreenshot(const Frame& frame, const std::filesystem::path& dir,
-                                std::time_t when) {
+                                std::time_t when, const std::string& program) {
     ScreenshotResult r;
     if (frame.width <= 0 || frame.height <= 0 ||
         frame.pixels.size() != static_cast<size_t>(frame.width) * frame.height) {
@@ -18,15 +18,12 @@ ScreenshotResult saveScreenshot(const Frame& frame, const std::filesystem::path&
     }
     std::tm local{};
     localtime_r(&when, &local);
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "qt-%Y%m%d-%H%M%S", &local);
+    char time[32];
+    std::strftime(time, sizeof time, "-%Y%m%d-%H%M%S", &local);
+    std::string stamp = program + time;
     std::vector<uint8_t> png = platform::encodePng(frame);
     for (int n = 1; n < 1000; ++n) {
-        char name[48];
-        if (n == 1)
-            std::snprintf(name, sizeof name, "%s.png", stamp);
-        else
-            std::snprintf(name, sizeof name, "%s-%d.png", stamp, n);
+        std::string name = stamp + (n == 1 ? "" : "-" + std::to_string(n)) + ".png";
         r.path = dir / name;
         // "x": fails when the file exists, so an earlier screenshot is never overwritten.
         std::FILE* f = std::fopen(r.path.c_str(), "wbx");
@@ -43,7 +40,7 @@ ScreenshotResult saveScreenshot(const Frame& frame, const std::filesystem::path&
         }
         return r;
     }
-    r.error = "too many screenshots named " + std::string(stamp);
+    r.error = "too many screenshots named " + stamp;
     return r;
 }
 

@@ -1,5 +1,5 @@
 // The screenshot key: the emulated monitor's picture, unscaled, as a PNG file in a folder
-// (the current directory), named after the moment, never over an existing file.
+// (the screenshot folder), named after the program and the moment, never over an existing file.
 #pragma once
 
 #include <ctime>
@@ -15,9 +15,9 @@ struct ScreenshotResult {
     std::string error;           // empty on success
 };
 
-// Writes qt-YYYYMMDD-HHMMSS.png (local time `when`) into `dir`; when that name is taken,
-// qt-YYYYMMDD-HHMMSS-2.png, -3, ...
+// Writes PROGRAM-YYYYMMDD-HHMMSS.png (local time `when`) into `dir`; when that name is taken,
+// PROGRAM-YYYYMMDD-HHMMSS-2.png, -3, ...
 ScreenshotResult saveScreenshot(const Frame& frame, const std::filesystem::path& dir,
-                                std::time_t when);
+                                std::time_t when, const std::string& program);
 
 }  // namespace host::sdl

@@ -20,8 +20,14 @@ Micros steadyMicros() {
 
 }  // namespace
 
-SdlAudioSink::SdlAudioSink(std::string program, const std::filesystem::path& wavPath)
-    : program_(std::move(program)) {
+void applyVolume(std::span<int16_t> samples, int volume) {
+    if (volume >= 100) return;
+    volume = std::max(volume, 0);
+    for (int16_t& s : samples) s = static_cast<int16_t>(s * volume / 100);
+}
+
+SdlAudioSink::SdlAudioSink(std::string program, const std::filesystem::path& wavPath, int volume)
+    : program_(std::move(program)), volume_(volume) {
     if (!wavPath.empty()) {
         if (wav_.open(wavPath, kRate))
             teeOn_ = true;
@@ -129,6 +135,8 @@ void SDLCALL SdlAudioSink::fill(void* self, Uint8* stream, int len) {
         else
             sink->teeOverflow_ = true;
     }
+    // After the copy: the WAV file holds what the program played, whatever the user's volume.
+    applyVolume(out, sink->volume_);
 }
 
 }  // namespace host::sdl

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <filesystem>
 #include <mutex>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -17,13 +18,17 @@
 
 namespace host::sdl {
 
+// Scales samples to `volume` percent (0-100) of their amplitude.
+void applyVolume(std::span<int16_t> samples, int volume);
+
 class SdlAudioSink final : public AudioSink {
   public:
     static constexpr int kRate = 44100;
     static constexpr int kBufferFrames = 1024;
 
-    // `program` names the program in messages on standard error; `wavPath` may be empty.
-    SdlAudioSink(std::string program, const std::filesystem::path& wavPath);
+    // `program` names the program in messages on standard error; `wavPath` may be empty;
+    // `volume` (0-100) scales what the device plays (not what goes to the WAV file).
+    SdlAudioSink(std::string program, const std::filesystem::path& wavPath, int volume = 100);
     ~SdlAudioSink() override;
     SdlAudioSink(const SdlAudioSink&) = delete;
     SdlAudioSink& operator=(const SdlAudioSink&) = delete;
@@ -46,6 +51,7 @@ class SdlAudioSink final : public AudioSink {
     void drainTee();
 
     std::string program_;
+    int volume_ = 100;
     // Held while the player's callback renders; the player's own state is guarded by it.
     std::recursive_mutex mutex_;
     AudioRender render_;

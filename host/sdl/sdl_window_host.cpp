@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <numeric>
 
 #include "host/headless/wav_sink.h"
@@ -15,12 +16,12 @@
 #include "host/sdl/screenshot.h"
 #include "host/sdl/sdl_audio.h"
 #include "host/sdl/sdl_keys.h"
+#include "platform/machine/settings.h"
 
 namespace host {
 namespace sdl {
 namespace {
 
-constexpr const char* kTitle = "Quelltakt 96";
 // Host events are fetched from the window system at most this often while the program polls
 // busily; an idle wait fetches them as soon as they arrive.
 constexpr Micros kPumpInterval = 1000;
@@ -115,16 +116,27 @@ std::unique_ptr<WindowHost> WindowHost::create(const platform::Options& options,
         SDL_Rect usable{};
         scale = SDL_GetDisplayUsableBounds(0, &usable) == 0 ? defaultScale(usable.w, usable.h) : 1;
     }
+    int width = kMonitorWidth * scale, height = kMonitorHeight * scale;
+    if (options.windowWidth > 0 && options.windowHeight > 0) {
+        // The size the window had when it was last closed, but never below its minimum.
+        width = std::max(options.windowWidth, kMonitorWidth / 2);
+        height = std::max(options.windowHeight, kMonitorHeight / 2);
+    }
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    h->title_ = kTitle;
-    h->window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                  kMonitorWidth * scale, kMonitorHeight * scale, flags);
+    h->title_ = std::string(info.name) + " \u2013 Quelltakt 96";
+    h->window_ = SDL_CreateWindow(h->title_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                  width, height, flags);
     if (!h->window_) {
         error = SDL_GetError();
         return nullptr;
     }
     SDL_SetWindowMinimumSize(h->window_, kMonitorWidth / 2, kMonitorHeight / 2);
+    // Fullscreen hides the window's own size: leaving fullscreen returns to the one asked for.
+    h->windowedW_ = width;
+    h->windowedH_ = height;
+    h->rememberSize_ = options.userSettings;
+    h->screenshots_ = options.screenshots;
     // No vsync: presenting must never hold up the emulated PC; the machine paces the frames.
     h->renderer_ = SDL_CreateRenderer(h->window_, -1, SDL_RENDERER_ACCELERATED);
     if (!h->renderer_) h->renderer_ = SDL_CreateRenderer(h->window_, -1, 0);
@@ -172,7 +184,7 @@ std::unique_ptr<WindowHost> WindowHost::create(const platform::Options& options,
         else
             h->audio_ = std::make_unique<headless::WavSink>(options.wav, SdlAudioSink::kRate);
     } else {
-        h->audio_ = std::make_unique<SdlAudioSink>(info.name, options.wav);
+        h->audio_ = std::make_unique<SdlAudioSink>(info.name, options.wav, options.volume);
     }
     if (auto* wav = dynamic_cast<headless::WavSink*>(h->audio_.get()); wav && !wav->error().empty())
         std::fprintf(stderr, "%s: %s\n", info.name, wav->error().c_str());
@@ -181,6 +193,10 @@ std::unique_ptr<WindowHost> WindowHost::create(const platform::Options& options,
 
 WindowHost::~WindowHost() {
     audio_.reset();
+    if (window_ && rememberSize_ && windowedW_ > 0 && windowedH_ > 0 &&
+        !platform::settings::saveWindowSize({windowedW_, windowedH_}))
+        std::fprintf(stderr, "%s: cannot remember the window's size in %s\n", program_.c_str(),
+                     platform::settings::windowStateFile().c_str());
     if (scaled_) SDL_DestroyTexture(scaled_);
     if (texture_) SDL_DestroyTexture(texture_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
@@ -203,6 +219,11 @@ void WindowHost::notice(std::string_view utf8) {
 void WindowHost::setTitle(std::string_view utf8) {
     title_ = utf8;
     if (!noticeUntil_) SDL_SetWindowTitle(window_, title_.c_str());
+}
+
+void WindowHost::programEnded() {
+    // Until a key goes, the window would look like a program that hangs.
+    setTitle(title_ + " \u2013 ended, press a key to close");
 }
 
 Micros WindowHost::clock() {
@@ -374,6 +395,12 @@ void WindowHost::handle(const SDL_Event& e, std::vector<Event>& out) {
         case SDL_WINDOWEVENT:
             switch (e.window.event) {
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    if (!fullscreen() && !(SDL_GetWindowFlags(window_) &
+                                           (SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED)))
+                        SDL_GetWindowSize(window_, &windowedW_, &windowedH_);
+                    draw();
+                    SDL_RenderPresent(renderer_);
+                    break;
                 case SDL_WINDOWEVENT_EXPOSED:
                 case SDL_WINDOWEVENT_RESTORED:
                     draw();
@@ -627,11 +654,19 @@ void WindowHost::toggleFullscreen() {
 }
 
 void WindowHost::screenshot() {
-    ScreenshotResult r = saveScreenshot(lastFrame_, ".", std::time(nullptr));
-    if (r.error.empty())
-        std::fprintf(stderr, "%s: screenshot %s\n", program_.c_str(), r.path.filename().c_str());
-    else
+    namespace fs = std::filesystem;
+    fs::path dir = screenshots_.empty() ? platform::settings::defaultScreenshotFolder()
+                                        : fs::path(screenshots_);
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    ScreenshotResult r = saveScreenshot(lastFrame_, dir, std::time(nullptr), program_);
+    if (r.error.empty()) {
+        std::fprintf(stderr, "%s: screenshot %s\n", program_.c_str(), r.path.c_str());
+        notice("screenshot " + r.path.filename().string());
+    } else {
         std::fprintf(stderr, "%s: no screenshot: %s\n", program_.c_str(), r.error.c_str());
+        notice("no screenshot: " + r.error);
+    }
 }
 
 std::vector<uint32_t> WindowHost::readWindow(int& width, int& height, bool redraw) {

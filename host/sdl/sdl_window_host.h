@@ -1,10 +1,11 @@
 // The window host over SDL: the emulated monitor in an SDL window, the host's keyboard and
 // mouse as the PC's, and SDL audio as the sound device.
 //
-// The window ("Quelltakt 96") shows the monitor at 4:3 (graphics and text fill the same area),
-// by default at the largest whole scale that fits the desktop (--scale N chooses), sharp
+// The window ("PROGRAM – Quelltakt 96") shows the monitor at 4:3 (graphics and text fill the same
+// area), by default at the largest whole scale that fits the desktop (--scale N chooses), sharp
 // pixels, black borders when the window's shape differs (resized, fullscreen). Alt+Enter
-// toggles fullscreen, F12 saves a screenshot into the current directory. Closing the window
+// toggles fullscreen, F12 saves a screenshot into the screenshot folder. The window's size is
+// remembered for the next run when the user's settings were read. Closing the window
 // switches the PC off: the program ends at once with exit status 0; Ctrl+C in the terminal,
 // SIGTERM and SIGHUP do the same with 128 + the signal.
 #pragma once
@@ -42,8 +43,10 @@ class WindowHost final : public Host {
     AudioSink& audio() override { return *audio_; }
     // Shown after the title for a few seconds.
     void notice(std::string_view utf8) override;
-    // Replaces the title "Quelltakt 96" the window opens with.
+    // Replaces the title "PROGRAM – Quelltakt 96" the window opens with.
     void setTitle(std::string_view utf8) override;
+    // The title says that the window waits for a key.
+    void programEnded() override;
     // The pointer over the window is the mouse: it goes where the program puts the mouse, and
     // back to where the range holds the cursor, while it is over the window. Pushing on
     // against the range for a while lets it go, so that it can leave the window.
@@ -74,6 +77,10 @@ class WindowHost final : public Host {
     void screenshot();
 
     std::string program_;
+    std::string screenshots_;  // the folder for F12; empty: the default one
+    // The window's size outside fullscreen, remembered for the next run when `rememberSize_`.
+    int windowedW_ = 0, windowedH_ = 0;
+    bool rememberSize_ = false;
     std::string title_;       // what the title says without a notice
     Micros noticeUntil_ = 0;  // when a notice in the title goes again (0: none shown)
     SDL_Window* window_ = nullptr;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 
 #include "platform/console/console.h"
@@ -513,7 +514,10 @@ double timer() {
 }
 
 void randomize(double seed) {
-    uint64_t bits = std::bit_cast<uint64_t>(seed);
+    // The double's bits (memcpy rather than std::bit_cast, which the web build's library lacks).
+    uint64_t bits = 0;
+    static_assert(sizeof bits == sizeof seed);
+    std::memcpy(&bits, &seed, sizeof bits);
     st().rndSeed = static_cast<uint32_t>((bits ^ bits >> 24 ^ bits >> 48) & 0xFFFFFF);
 }
 

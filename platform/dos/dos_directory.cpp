@@ -37,9 +37,16 @@ void stamp(const fs::directory_entry& e, DirEntry& out) {
     std::error_code ec;
     auto ft = e.last_write_time(ec);
     if (ec) return;
+#ifdef _LIBCPP_VERSION
+    // libc++ 14 (the web build's) has no file_clock::to_sys; its file clock counts from the
+    // system clock's epoch.
+    std::time_t t = std::chrono::system_clock::to_time_t(std::chrono::system_clock::time_point(
+        std::chrono::duration_cast<std::chrono::system_clock::duration>(ft.time_since_epoch())));
+#else
     std::time_t t = std::chrono::system_clock::to_time_t(
         std::chrono::time_point_cast<std::chrono::system_clock::duration>(
             std::chrono::file_clock::to_sys(ft)));
+#endif
     std::tm tm{};
     if (!localtime_r(&t, &tm)) return;
     int year = std::clamp(tm.tm_year + 1900, 1980, 2107);

@@ -65,6 +65,8 @@ class Host {
     virtual void flush() {}
     // The window's title, when the host has a window.
     virtual void setTitle(std::string_view utf8) { (void)utf8; }
+    // The program has ended and its last screen waits for a key: a window says so.
+    virtual void programEnded() {}
     // True once no input will ever arrive (standard input of a pipe at its end): a program that
     // then waits for input is ended as when a headless script is used up.
     virtual bool inputEnded() const { return false; }

@@ -298,6 +298,7 @@ void Machine::holdFinalScreen() {
     // open with it until the user presses a key, clicks or closes the window; terminals,
     // pipes and headless runs keep their output anyway.
     if (virtualClock_ || host_.showsText() || host_.takesTeletype()) return;
+    host_.programEnded();
     keyboard::Buffer& keys = pc_.keys();
     keys.clear();
     keys.takePendingScan();

@@ -5,9 +5,8 @@
 namespace platform {
 namespace {
 
-const char* kUsage =
-    "Usage: %s [options]\n"
-    "\n"
+const char* kOptions =
+    "Options:\n"
     "  --headless         no window, no audio device, virtual clock\n"
     "  --window           use the window (also for the console programs)\n"
     "  --script FILE      play the input events of FILE\n"
@@ -19,17 +18,58 @@ const char* kUsage =
     "                     under $XDG_STATE_HOME/quelltakt96/overlays); the drive folder\n"
     "                     itself: write into it\n"
     "  --printer FILE     file that receives what is printed on LPT1: FILE.txt text,\n"
-    "                     FILE.pdf a PDF document, any other name the raw bytes\n"
-    "  --scale N          window scale factor\n"
-    "  --fullscreen       start in fullscreen (Alt+Enter toggles)\n"
-    "  --mute             no sound\n"
+    "                     FILE.pdf a PDF document, any other name the raw bytes,\n"
+    "                     appended (default: a PDF in the documents folder's\n"
+    "                     'Quelltakt 96' folder in a window, nothing headless)\n"
+    "  --scale N          window scale factor, 1-16 (default: the window's size when it\n"
+    "                     was last closed, else the largest that fits the screen)\n"
+    "  --fullscreen       start in fullscreen (default: off)\n"
+    "  --mute             no sound (default: off)\n"
+    "  --volume N         loudness of the sound output, 0-100 (default: 100)\n"
     "  --wav FILE         also write the sound to a WAV file\n"
+    "  --screenshots DIR  folder for F12 screenshots (default: the pictures folder's\n"
+    "                     \"Quelltakt 96\")\n"
     "  --no-mouse         start without a mouse driver\n"
     "  --help, --version\n";
 
+const char* kHostKeys =
+    "  Alt+Enter          fullscreen on and off (window)\n"
+    "  F12                screenshot into the screenshot folder (window)\n"
+    "  closing the window ends the program at once\n";
+
+const char* kEnd =
+    "\n"
+    "Settings: $XDG_CONFIG_HOME/quelltakt96/settings.ini (default ~/.config/...) may set\n"
+    "scale, fullscreen, mute, volume, printer and screenshots; options override it.\n"
+    "Headless runs read no settings.\n"
+    "\n"
+    "Exit status:\n"
+    "  0        the program ended (also after --help, --version, closing the window)\n"
+    "  1        a bad option, or a script or file it names cannot be used\n"
+    "  3        a headless script or standard input is used up while the program\n"
+    "           waits for input\n"
+    "  128+N    ended by signal N (Ctrl+C: 130)\n"
+    "  other    the program's own status or run-time error code (2 file not found,\n"
+    "           5 access denied, 160 device write fault, ...)\n";
+
+std::string helpText(const std::string& program, const ProgramHelp& help) {
+    std::string t;
+    if (!help.description.empty()) t += program + " - " + help.description + "\n\n";
+    t += "Usage: " + program + " [options]" + (help.operands.empty() ? "" : " " + help.operands) +
+         "\n\n";
+    t += kOptions;
+    t += "\nKeys:\n";
+    t += help.keys;
+    if (!help.keys.empty() && help.keys.back() != '\n') t += "\n";
+    t += kHostKeys;
+    t += kEnd;
+    return t;
+}
+
 }  // namespace
 
-ParsedOptions parseOptions(const std::vector<std::string>& args, const std::string& program) {
+ParsedOptions parseOptions(const std::vector<std::string>& args, const std::string& program,
+                           const ProgramHelp& help) {
     ParsedOptions r;
     Options& o = r.options;
     auto fail = [&](const std::string& msg) {
@@ -77,7 +117,8 @@ ParsedOptions parseOptions(const std::vector<std::string>& args, const std::stri
                        {"--drive-c", &o.driveC},
                        {"--drive-c-writes", &o.driveCWrites},
                        {"--printer", &o.printer},
-                       {"--wav", &o.wav}}) {
+                       {"--wav", &o.wav},
+                       {"--screenshots", &o.screenshots}}) {
             if (a == t.name) {
                 if (!takeValue() || value.empty())
                     return fail(std::string(t.name) + " needs a value");
@@ -94,11 +135,19 @@ ParsedOptions parseOptions(const std::vector<std::string>& args, const std::stri
             o.scale = n;
             matched = true;
         }
+        if (a == "--volume") {
+            if (!takeValue()) return fail("--volume needs a value");
+            int n = 0;
+            auto [p, ec] = std::from_chars(value.data(), value.data() + value.size(), n);
+            if (ec != std::errc() || p != value.data() + value.size() || n < 0 || n > 100)
+                return fail("--volume takes a whole number from 0 to 100");
+            o.volume = n;
+            o.volumeGiven = true;
+            matched = true;
+        }
         if (a == "--help" || a == "-h") {
-            char buf[2048];
-            std::snprintf(buf, sizeof buf, kUsage, program.c_str());
             r.exitStatus = 0;
-            r.message = buf;
+            r.message = helpText(program, help);
             return r;
         }
         if (a == "--version") {

@@ -25,6 +25,21 @@ struct Options {
     bool fullscreen = false;
     bool mute = false;
     bool noMouse = false;
+    int volume = 100;  // 0-100: loudness of the host's sound output
+    bool volumeGiven = false;
+    std::string screenshots;  // folder for F12; empty: the default pictures folder
+    // The window's size from the last run (0: none), unless --scale or --fullscreen chose.
+    int windowWidth = 0;
+    int windowHeight = 0;
+    // The user's settings were read: the window's size is remembered for the next run.
+    bool userSettings = false;
+};
+
+// What --help says about a program besides the options every program has.
+struct ProgramHelp {
+    std::string description;  // one line: what the program is
+    std::string keys;         // the program's own keys, lines indented by two blanks
+    std::string operands;     // what follows [options] in the usage line
 };
 
 struct ParsedOptions {
@@ -34,6 +49,7 @@ struct ParsedOptions {
     std::string message;  // what to print (stdout for 0, stderr for 1)
 };
 
-ParsedOptions parseOptions(const std::vector<std::string>& args, const std::string& program);
+ParsedOptions parseOptions(const std::vector<std::string>& args, const std::string& program,
+                           const ProgramHelp& help = {});
 
 }  // namespace platform

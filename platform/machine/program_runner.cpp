@@ -14,6 +14,7 @@
 #include "platform/dos/dos_overlay.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/run_end.h"
+#include "platform/machine/settings.h"
 #include "platform/vga/vga_adapter.h"
 
 namespace platform {
@@ -151,14 +152,32 @@ void finish(Machine& m, const ProgramInfo& info, const Ending& end, std::ostream
 }  // namespace
 
 std::variant<RunPlan, int> planRun(const std::vector<std::string>& args, const ProgramInfo& info,
-                                   std::ostream& out, std::ostream& err) {
-    ParsedOptions parsed = parseOptions(args, info.name);
+                                   std::ostream& out, std::ostream& err, bool userSettings) {
+    ProgramHelp help{info.description ? info.description : "", info.keys ? info.keys : "",
+                     info.prepare ? "[FOLDER]" : ""};
+    ParsedOptions parsed = parseOptions(args, info.name, help);
     if (parsed.exitStatus) {
         (*parsed.exitStatus == 0 ? out : err) << parsed.message;
         return *parsed.exitStatus;
     }
     RunPlan plan{parsed.options, std::nullopt};
-    const Options& o = plan.options;
+    Options& o = plan.options;
+    // Headless runs read no settings: their scripts and snapshots come out the same for
+    // everyone.
+    if (userSettings && !o.headless) {
+        bool printerGiven = !o.printer.empty();
+        std::vector<std::string> errors;
+        settings::load(o, errors);
+        o.userSettings = true;
+        for (const std::string& e : errors) err << e << "\n";
+        // A printer the settings name that cannot take the printout is dropped, not fatal: the
+        // program still starts.
+        if (!printerGiven && !o.printer.empty())
+            if (auto p = outputFileProblem("printer", o.printer); !p.empty()) {
+                err << settings::settingsFile().string() << ": " << p << "; printing to none\n";
+                o.printer.clear();
+            }
+    }
     if (!o.folder.empty() && !info.prepare) {
         err << info.name << ": unknown option '" << o.folder << "'\nTry '" << info.name
             << " --help' for the options.\n";

@@ -34,6 +34,10 @@ struct ProgramInfo {
     // The launcher's part for this program, after the options are read: it may tell the user
     // about the folder the program starts in, or choose it (the reader finds its issue).
     void (*prepare)(RunPlan& plan, std::ostream& err) = nullptr;
+    // For --help: what the program is (one line), and its own keys (lines indented by two
+    // blanks; what a course program asks for).
+    const char* description = nullptr;
+    const char* keys = nullptr;
 };
 
 // What a run needs before it can start: the options, and the script when one is given.
@@ -44,9 +48,11 @@ struct RunPlan {
 
 // Reads the options and the script and checks the folders and files they name. When the run
 // cannot start (a bad option, a bad script, --help, --version) the message is written to `out`
-// or `err` and the exit status returned instead.
+// or `err` and the exit status returned instead. With `userSettings` a run that is not headless
+// also takes what the user's settings file sets and the remembered window size (the programs
+// do; tests leave the user's files alone).
 std::variant<RunPlan, int> planRun(const std::vector<std::string>& args, const ProgramInfo& info,
-                                   std::ostream& out, std::ostream& err);
+                                   std::ostream& out, std::ostream& err, bool userSettings = false);
 
 // Builds the machine on `host`, runs the program and finishes: the error report, the last
 // screen (kept in a window when `holdWindow`), the exit snapshot of a headless run. Returns the

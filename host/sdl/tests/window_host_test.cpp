@@ -256,7 +256,10 @@ class WindowHostTest : public ::testing::Test {
         setenv("SDL_VIDEODRIVER", offscreen && !kAddressSanitizer ? "offscreen" : "dummy", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         oldDir_ = fs::current_path();
-        fs::current_path(dir_);  // screenshots go to the current directory
+        fs::current_path(dir_);
+        // Nothing a window run does may reach the user's own folders.
+        for (const char* v : {"XDG_CONFIG_HOME", "XDG_STATE_HOME", "XDG_PICTURES_DIR"})
+            setenv(v, (dir_ / v).c_str(), 1);
     }
     void TearDown() override { fs::current_path(oldDir_); }
     qt_test::TempDir temp_{"sdl"};
@@ -283,9 +286,9 @@ std::vector<int> asRead(const std::vector<keyboard::Keystroke>& keys) {
 TEST_F(WindowHostTest, ProgramGetsKeysAndMouseAndTheWindowShowsItsScreen) {
     Seen seen;
     g_seen = &seen;
-    auto r =
-        runInWindow({"--window", "--scale", "2", "--record", "input.txt", "--wav", "sound.wav"},
-                    platform::ProgramInfo{"sdl-test", &program});
+    auto r = runInWindow({"--window", "--scale", "2", "--record", "input.txt", "--wav", "sound.wav",
+                          "--screenshots", "shots"},
+                         platform::ProgramInfo{"sdl-test", &program});
     g_seen = nullptr;
     ASSERT_EQ(r.status, 0) << r.err;
     ASSERT_TRUE(seen.windowed) << r.err;
@@ -348,11 +351,11 @@ TEST_F(WindowHostTest, ProgramGetsKeysAndMouseAndTheWindowShowsItsScreen) {
 
     EXPECT_TRUE(seen.fullscreen);
 
-    // F12 wrote the unscaled picture, and said so.
+    // F12 wrote the unscaled picture into the folder it made, named after the program.
     int shots = 0;
-    for (auto& e : fs::directory_iterator(dir_)) {
+    for (auto& e : fs::directory_iterator(dir_ / "shots")) {
         std::string name = e.path().filename().string();
-        if (name.rfind("qt-", 0) != 0 || e.path().extension() != ".png") continue;
+        if (name.rfind("sdl-test-", 0) != 0 || e.path().extension() != ".png") continue;
         ++shots;
         std::string png = readFile(e.path());
         ASSERT_GE(png.size(), 24u);
@@ -529,7 +532,7 @@ TEST_F(WindowHostTest, CtrlCSwitchesThePcOffWithTheSignalsStatus) {
 }
 
 // The titles the window had before and after the program named it.
-std::string g_titleBefore, g_titleAfter;
+std::string g_titleBefore, g_titleAfter, g_titleEnded;
 
 void titlingProgram() {
     WindowHost* w = g_window;
@@ -537,14 +540,17 @@ void titlingProgram() {
     g_titleBefore = SDL_GetWindowTitle(w->window());
     platform::setWindowTitle("Bitwerk 3 - M\x84rz 1997");  // code page 437: 0x84 is ä
     g_titleAfter = SDL_GetWindowTitle(w->window());
+    w->programEnded();  // as when the last screen waits for a key
+    g_titleEnded = SDL_GetWindowTitle(w->window());
 }
 
 TEST_F(WindowHostTest, TheProgramGivesTheWindowItsTitle) {
     auto r =
         runInWindow({"--window", "--mute"}, platform::ProgramInfo{"sdl-test", &titlingProgram});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(g_titleBefore, "Quelltakt 96");
+    EXPECT_EQ(g_titleBefore, "sdl-test \u2013 Quelltakt 96");
     EXPECT_EQ(g_titleAfter, "Bitwerk 3 - März 1997");
+    EXPECT_EQ(g_titleEnded, "Bitwerk 3 - März 1997 \u2013 ended, press a key to close");
 }
 
 }  // namespace

@@ -22,6 +22,8 @@ TEST(Options, UnknownOrIncompleteOptionsEndWithAHintAndStatusOne) {
     for (auto args : std::vector<std::vector<std::string>>{{"--bogus"},
                                                            {"--script"},
                                                            {"--scale", "0"},
+                                                           {"--volume", "101"},
+                                                           {"--volume"},
                                                            {"--headless", "--window"},
                                                            {"folder", "another"}}) {
         auto p = parseOptions(args, "nk96");
@@ -42,9 +44,15 @@ TEST(Options, AFolderWithoutAnOption) {
 }
 
 TEST(Options, HelpAndVersionEndWithStatusZero) {
-    auto h = parseOptions({"--help"}, "calc");
+    auto h =
+        parseOptions({"--help"}, "calc", {"adds two numbers", "  two numbers, each + Enter\n", ""});
     EXPECT_EQ(h.exitStatus, 0);
-    EXPECT_NE(h.message.find("--drive-c"), std::string::npos);
+    // What the program is, its options with defaults, its keys and the host's, its statuses.
+    for (const char* part :
+         {"calc - adds two numbers\n", "--drive-c", "--volume N", "(default: 100)",
+          "Keys:\n  two numbers, each + Enter\n  Alt+Enter", "F12", "Exit status:", "128+N"})
+        EXPECT_NE(h.message.find(part), std::string::npos) << part;
+    EXPECT_EQ(parseOptions({"--volume=0"}, "calc").options.volume, 0);
     auto v = parseOptions({"--version"}, "calc");
     EXPECT_EQ(v.exitStatus, 0);
     EXPECT_EQ(v.message.rfind("calc", 0), 0u);

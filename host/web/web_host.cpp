@@ -1,0 +1,245 @@
+#include "host/web/web_host.h"
+
+#include <emscripten.h>
+
+#include <algorithm>
+#include <array>
+#include <string>
+#include <vector>
+
+#include "host/headless/wav_sink.h"
+#include "host/host_interface.h"
+#include "host/web/web_keys.h"
+
+// clang-format off
+// The page's half. Events are queued by the page's DOM listeners (Module.qtWeb.events); the
+// program takes them one by one.
+
+// Fills `ints` (kind, mods, repeat, x, y, button, wheel) and the two strings of a key event
+// (DOM key and code, UTF-8, 32 bytes each); 0 when the queue is empty.
+// kind: 1 key down, 2 key up, 3 move, 4 button down, 5 button up, 6 wheel, 7 focus lost.
+EM_JS(int, qt_web_next_event, (int* ints, char* key, char* code), {
+    var q = Module.qtWeb.events;
+    if (!q.length) return 0;
+    var e = q.shift();
+    var v = [ e.kind, e.mods | 0, e.repeat ? 1 : 0, e.x | 0, e.y | 0, e.button | 0, e.wheel | 0 ];
+    for (var i = 0; i < v.length; i++) HEAP32[(ints >> 2) + i] = v[i];
+    stringToUTF8(e.key || "", key, 32);
+    stringToUTF8(e.code || "", code, 32);
+    return 1;
+});
+
+EM_JS(int, qt_web_has_event, (), { return Module.qtWeb.events.length ? 1 : 0; });
+
+// Sleeps until an event arrives or `ms` milliseconds pass: the browser's own event loop runs
+// meanwhile, so an idle program costs nothing.
+EM_JS(void, qt_web_wait, (int ms), {
+    Asyncify.handleSleep(function(wakeUp) {
+        var w = Module.qtWeb;
+        var timer = 0;
+        var done = function() {
+            if (w.waker != done) return;
+            w.waker = null;
+            clearTimeout(timer);
+            wakeUp();
+        };
+        w.waker = done;
+        timer = setTimeout(done, ms);
+    });
+});
+
+// Rows y0..y1 of an RGBA picture of `w` by `h` pixels onto the canvas.
+EM_JS(void, qt_web_present, (const uint8_t* rgba, int w, int h, int y0, int y1), {
+    Module.qtWeb.present(HEAPU8.subarray(rgba + y0 * w * 4, rgba + y1 * w * 4), w, h, y0, y1);
+});
+
+EM_JS(void, qt_web_notice, (const char* text), { Module.qtWeb.notice(UTF8ToString(text)); });
+EM_JS(void, qt_web_title, (const char* text), { document.title = UTF8ToString(text); });
+// clang-format on
+
+namespace host {
+namespace {
+
+// A button let go sooner than this after its press is let go this long after it: a program
+// that looks at the buttons between its frames still sees the click.
+constexpr Micros kMinPress = 40'000;
+
+class WebHost final : public Host {
+  public:
+    bool realTime() const override { return true; }
+    Micros clock() override { return static_cast<Micros>(emscripten_get_now() * 1000.0); }
+
+    void pollEvents(std::vector<Event>& out) override {
+        Micros t = clock();
+        while (!held_.empty() && held_.front().due <= t) {
+            out.push_back(held_.front().ev);
+            held_.erase(held_.begin());
+        }
+        std::array<int, 7> v{};
+        char key[32], code[32];
+        while (qt_web_next_event(v.data(), key, code)) handle(v, key, code, out);
+    }
+
+    void waitEvent(Micros timeout) override {
+        if (!held_.empty()) timeout = std::min(timeout, held_.front().due - clock());
+        if (timeout <= 0 || qt_web_has_event()) return;
+        qt_web_wait(static_cast<int>((timeout + 999) / 1000));
+    }
+
+    void present(const Frame& frame) override {
+        int w = frame.width, h = frame.height;
+        bool resized = w != width_ || h != height_;
+        if (resized) {
+            width_ = w, height_ = h;
+            last_.assign(frame.pixels.size(), 0);
+            rgba_.assign(frame.pixels.size() * 4, 0);
+        }
+        // Only the band of rows that changed goes to the canvas.
+        int y0 = h, y1 = 0;
+        for (int y = 0; y < h; ++y) {
+            auto row = frame.pixels.begin() + static_cast<std::ptrdiff_t>(y) * w;
+            auto old = last_.begin() + static_cast<std::ptrdiff_t>(y) * w;
+            if (!resized && std::equal(row, row + w, old)) continue;
+            std::copy(row, row + w, old);
+            uint8_t* dst = rgba_.data() + static_cast<size_t>(y) * w * 4;
+            for (int x = 0; x < w; ++x) {
+                uint32_t p = row[x];
+                dst[x * 4] = static_cast<uint8_t>(p >> 16);
+                dst[x * 4 + 1] = static_cast<uint8_t>(p >> 8);
+                dst[x * 4 + 2] = static_cast<uint8_t>(p);
+                dst[x * 4 + 3] = 255;
+            }
+            y0 = std::min(y0, y);
+            y1 = y + 1;
+        }
+        if (y0 < y1) qt_web_present(rgba_.data(), w, h, y0, y1);
+    }
+
+    AudioSink& audio() override { return audio_; }
+    void notice(std::string_view utf8) override { qt_web_notice(std::string(utf8).c_str()); }
+    void setTitle(std::string_view utf8) override { qt_web_title(std::string(utf8).c_str()); }
+
+  private:
+    struct HeldKey {
+        std::string code;
+        keyboard::Keystroke key;
+    };
+    struct Held {
+        Micros due;
+        Event ev;
+    };
+
+    void handle(const std::array<int, 7>& v, const char* key, const char* code,
+                std::vector<Event>& out) {
+        switch (v[0]) {
+            case 1: {
+                auto k = web::translateDomKey(key, v[1]);
+                if (!k) break;
+                Event ev{Event::Type::Key};
+                ev.ch = k->ch;
+                ev.scan = k->scan;
+                // The first keystroke of a key holds it; the browser's repeats are keystrokes.
+                if (!v[2]) {
+                    ev.down = true;
+                    heldKeys_.push_back({code, *k});
+                }
+                out.push_back(ev);
+                break;
+            }
+            case 2:
+                for (size_t i = 0; i < heldKeys_.size(); ++i) {
+                    if (heldKeys_[i].code != code) continue;
+                    out.push_back(release(heldKeys_[i].key));
+                    heldKeys_.erase(heldKeys_.begin() + static_cast<std::ptrdiff_t>(i));
+                    break;
+                }
+                break;
+            case 3:
+                moveTo(v[3], v[4], out);
+                break;
+            case 4:
+            case 5: {
+                int button = v[5];
+                if (button < 0 || button > 1) break;
+                moveTo(v[3], v[4], out);
+                bool down = v[0] == 4;
+                auto bit = static_cast<uint8_t>(1u << button);
+                if (down == ((buttonsDown_ & bit) != 0)) break;
+                buttonsDown_ =
+                    static_cast<uint8_t>(down ? buttonsDown_ | bit : buttonsDown_ & ~bit);
+                Event ev{Event::Type::MouseButton};
+                ev.button = static_cast<uint8_t>(button);
+                ev.down = down;
+                Micros t = clock();
+                if (down) {
+                    pressedAt_[button] = t;
+                    out.push_back(ev);
+                } else if (Micros due = pressedAt_[button] + kMinPress; due > t) {
+                    held_.push_back({held_.empty() ? due : std::max(due, held_.back().due), ev});
+                } else {
+                    out.push_back(ev);
+                }
+                break;
+            }
+            case 6:
+                if (v[6] != 0) {
+                    Event ev{Event::Type::Wheel};
+                    ev.wheel = v[6];
+                    out.push_back(ev);
+                }
+                break;
+            case 7:
+                // Keys and buttons held while the page loses the focus would never be let go.
+                for (const HeldKey& k : heldKeys_) out.push_back(release(k.key));
+                heldKeys_.clear();
+                for (uint8_t b = 0; b < 2; ++b) {
+                    if (!(buttonsDown_ & (1u << b))) continue;
+                    Event ev{Event::Type::MouseButton};
+                    ev.button = b;
+                    out.push_back(ev);
+                }
+                buttonsDown_ = 0;
+                break;
+            default:
+                break;
+        }
+    }
+
+    static Event release(keyboard::Keystroke k) {
+        Event ev{Event::Type::KeyRelease};
+        ev.ch = k.ch;
+        ev.scan = k.scan;
+        return ev;
+    }
+
+    void moveTo(int x, int y, std::vector<Event>& out) {
+        if (width_ == 0) return;
+        x = std::clamp(x, 0, width_ - 1);
+        y = std::clamp(y, 0, height_ - 1);
+        // The driver sees pixel steps.
+        if (x == lastX_ && y == lastY_) return;
+        lastX_ = x, lastY_ = y;
+        Event ev{Event::Type::MouseMove};
+        ev.x = x;
+        ev.y = y;
+        out.push_back(ev);
+    }
+
+    headless::SilentSink audio_;
+    int width_ = 0, height_ = 0;
+    std::vector<uint32_t> last_;
+    std::vector<uint8_t> rgba_;
+    std::vector<HeldKey> heldKeys_;
+    std::vector<Held> held_;
+    uint8_t buttonsDown_ = 0;
+    Micros pressedAt_[2] = {0, 0};
+    int lastX_ = -1, lastY_ = -1;
+};
+
+}  // namespace
+
+std::unique_ptr<platform::Host> openWebHost(const platform::Options&) {
+    return std::make_unique<WebHost>();
+}
+
+}  // namespace host
