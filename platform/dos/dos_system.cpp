@@ -5,10 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-
 #include <stdexcept>
 #include <system_error>
-#include "platform/core/runtime.h"
 
 #include "platform/core/runtime.h"
 

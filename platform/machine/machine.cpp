@@ -4,13 +4,10 @@
 #include <ctime>
 #include <iostream>
 
-#include "platform/console/crt_runtime.h"
-#include "platform/core/cp437.h"
 #include "platform/input/keyboard.h"
 #include "platform/input/mouse.h"
 #include "platform/machine/printer_destination.h"
 #include "platform/machine/run_end.h"
-#include "platform/machine/snapshot.h"
 #include "platform/vga/vga_adapter.h"
 
 namespace platform {

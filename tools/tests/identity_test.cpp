@@ -12,6 +12,7 @@
 #include "platform/core/cp437.h"
 #include "platform/core/data_scramble.h"
 #include "platform/core/issue_identity.h"
+#include "testing/files.h"
 #include "testing/temp_dir.h"
 #include "tools/formats/identity_file.h"
 #include "tools/formats/issue_build.h"
@@ -25,14 +26,8 @@ namespace identity = platform::identity;
 using namespace nk96tools;
 using Bytes = std::vector<uint8_t>;
 
-Bytes readAll(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-void writeAll(const fs::path& p, const std::string& s) {
-    fs::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary) << s;
-}
+using qt_test::readBytes;
+using qt_test::writeText;
 void writeScrambled(const fs::path& p, Bytes b) {
     platform::scrambleBytes(b, platform::dataKey());
     fs::create_directories(p.parent_path());
@@ -40,14 +35,14 @@ void writeScrambled(const fs::path& p, Bytes b) {
         .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
 }
 Bytes plain(const fs::path& p) {
-    Bytes b = readAll(p);
+    Bytes b = readBytes(p);
     platform::scrambleBytes(b, platform::dataKey());
     return b;
 }
 std::map<std::string, Bytes> directory(const fs::path& dir) {
     std::map<std::string, Bytes> out;
     for (const auto& e : fs::directory_iterator(dir))
-        out[e.path().filename().string()] = readAll(e.path());
+        out[e.path().filename().string()] = readBytes(e.path());
     return out;
 }
 std::string lines(size_t n, const std::string& line) {
@@ -59,10 +54,10 @@ std::string lines(size_t n, const std::string& line) {
 // An issue of a menu and a setup line (no pictures: the build warns and goes on) and the
 // identity lines given.
 void writeIssue(const fs::path& dir, const std::string& identityLines) {
-    writeAll(dir / "issue.txt",
-             "menu = menu.txt\nsetup = device 7\n" + identityLines + "driver = builtin\n");
-    writeAll(dir / "menu.txt", "Start\n  Hallo -> hallo.txt\n");
-    writeAll(dir / "hallo.txt", "Hallo\n");
+    writeText(dir / "issue.txt",
+              "menu = menu.txt\nsetup = device 7\n" + identityLines + "driver = builtin\n");
+    writeText(dir / "menu.txt", "Start\n  Hallo -> hallo.txt\n");
+    writeText(dir / "hallo.txt", "Hallo\n");
 }
 
 class IdentityKeys : public ::testing::Test {
@@ -80,9 +75,9 @@ TEST_F(IdentityKeys, BuildTheFileTheReaderReadsAndUnpackGivesThemBack) {
     writeIssue(src,
                "root-title = Bitwerk 3 - Herbst 1997\nwindow-title =  Bitwerk · 3 \n"
                "imprint = texte/kasten.txt\nclosing-text = texte/schluss.txt\n");
-    writeAll(src / "texte" / "kasten.txt", "\xEF\xBB\xBF" + imprint);
+    writeText(src / "texte" / "kasten.txt", "\xEF\xBB\xBF" + imprint);
     std::string closing = lines(21, "      Bitwerk") + "\n" + std::string(72, '#') + "\n";
-    writeAll(src / "texte" / "schluss.txt", closing);
+    writeText(src / "texte" / "schluss.txt", closing);
     buildIssue(src, data, {}, warnings);
 
     identity::IssueIdentity id;
@@ -106,14 +101,14 @@ TEST_F(IdentityKeys, BuildTheFileTheReaderReadsAndUnpackGivesThemBack) {
     unpackIssue(data, temp.path / "back", false, unpackWarnings);
     std::string manifest;
     {
-        Bytes b = readAll(temp.path / "back" / "issue.txt");
+        Bytes b = readBytes(temp.path / "back" / "issue.txt");
         manifest.assign(b.begin(), b.end());
     }
     EXPECT_NE(manifest.find("root-title = Bitwerk 3 - Herbst 1997\n"), std::string::npos);
     EXPECT_NE(manifest.find("window-title = Bitwerk · 3\n"), std::string::npos);
     EXPECT_NE(manifest.find("imprint = impressum-kasten.txt\n"), std::string::npos);
     EXPECT_NE(manifest.find("closing-text = abspann.txt\n"), std::string::npos);
-    Bytes kasten = readAll(temp.path / "back" / "impressum-kasten.txt");
+    Bytes kasten = readBytes(temp.path / "back" / "impressum-kasten.txt");
     EXPECT_EQ(std::string(kasten.begin(), kasten.end()),
               "Bitwerk - Das Heft für Bastler\n══════════\nAusgabe 3\nHerausgeber:\n"
               "Mareike Sonnenkamp\nZiegeleistraße 14\n48999 Torfmoor\n\n"
@@ -192,7 +187,7 @@ TEST_F(IdentityKeys, TextsOutsideTheReadersRulesFailWithFileAndLine) {
         SCOPED_TRACE(f.name);
         fs::remove_all(src);
         writeIssue(src, f.identityLines);
-        for (const auto& [name, content] : f.files) writeAll(src / name, content);
+        for (const auto& [name, content] : f.files) writeText(src / name, content);
         try {
             buildIssue(src, data, {}, warnings);
             ADD_FAILURE() << "built";
@@ -236,7 +231,7 @@ TEST_F(IdentityKeys, UnpackKeepsWhatTheKeysCannotGive) {
         size_t kept = 0;
         for (const std::string& x : w) kept += x.find("kept as a plain identity file") != x.npos;
         EXPECT_EQ(kept, 1u);
-        EXPECT_EQ(readAll(back / "ident96.nkt"), c.file);
+        EXPECT_EQ(readBytes(back / "ident96.nkt"), c.file);
         Warnings rebuildWarnings;
         buildIssue(back, temp.path / "case" / "again", {}, rebuildWarnings);
         EXPECT_EQ(directory(caseData), directory(temp.path / "case" / "again"));

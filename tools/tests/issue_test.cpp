@@ -18,6 +18,7 @@
 #include "platform/core/cp437.h"
 #include "platform/core/data_scramble.h"
 #include "platform/core/issue_identity.h"
+#include "testing/files.h"
 #include "testing/temp_dir.h"
 #include "tools/artgen/art_pictures.h"
 #include "tools/formats/issue_build.h"
@@ -32,16 +33,10 @@ namespace fs = std::filesystem;
 using namespace nk96tools;
 using Bytes = std::vector<uint8_t>;
 
-Bytes readAll(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-void writeAll(const fs::path& p, const std::string& s) {
-    fs::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary) << s;
-}
+using qt_test::readBytes;
+using qt_test::writeText;
 Bytes plain(const fs::path& p) {
-    Bytes b = readAll(p);
+    Bytes b = readBytes(p);
     platform::scrambleBytes(b, platform::dataKey());
     return b;
 }
@@ -49,7 +44,7 @@ Bytes plain(const fs::path& p) {
 std::map<std::string, Bytes> directory(const fs::path& dir) {
     std::map<std::string, Bytes> out;
     for (const auto& e : fs::directory_iterator(dir))
-        out[e.path().filename().string()] = readAll(e.path());
+        out[e.path().filename().string()] = readBytes(e.path());
     return out;
 }
 
@@ -101,7 +96,7 @@ class SampleIssue : public ::testing::Test {
 TEST_F(SampleIssue, BuildsACompleteDataDirectory) {
     EXPECT_EQ(buildOutput_, "");  // no warning either
     fs::path data = this->data();
-    std::vector<MenuRecord> menu = decodeMenuFile(readAll(data / "nk96menu.___"), "menu");
+    std::vector<MenuRecord> menu = decodeMenuFile(readBytes(data / "nk96menu.___"), "menu");
     std::set<unsigned> articles;
     size_t roots = 0, longestList = 0;
     int deepest = 0;
@@ -139,7 +134,7 @@ TEST_F(SampleIssue, BuildsACompleteDataDirectory) {
     }
     EXPECT_GE(longest, 300u);
 
-    EXPECT_EQ(readAll(data / "setup.nkm"),
+    EXPECT_EQ(readBytes(data / "setup.nkm"),
               (Bytes{5, 0, 220, 0, 5, 0, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0}));
     IndexedImage main = decodePcx16(plain(data / "main96.nkg"), "main");
     EXPECT_EQ(main.width, 640);
@@ -226,7 +221,7 @@ TEST_F(SampleIssue, ImprintClosingTextAndImpressumNameOneOffice) {
     ASSERT_TRUE(id.imprint && id.closingText && id.rootTitle && id.windowTitle);
     std::string article;
     {
-        Bytes b = readAll(sampleSources() / "artikel" / "impressum.txt");
+        Bytes b = readBytes(sampleSources() / "artikel" / "impressum.txt");
         article = platform::cp437::text(std::string(b.begin(), b.end()));
     }
     auto trimmed = [](std::string s) {
@@ -256,7 +251,7 @@ TEST_F(SampleIssue, BuiltinPicturesConvertAsTheirPngFiles) {
     fs::copy(sampleSources(), src, fs::copy_options::recursive);
     std::string manifest;
     {
-        Bytes b = readAll(src / "issue.txt");
+        Bytes b = readBytes(src / "issue.txt");
         manifest.assign(b.begin(), b.end());
     }
     for (auto [key, file] :
@@ -267,7 +262,7 @@ TEST_F(SampleIssue, BuiltinPicturesConvertAsTheirPngFiles) {
         ASSERT_EQ(manifest.find('\n', at), value + 7) << key << " is not builtin";
         manifest.replace(value, 7, file);
     }
-    writeAll(src / "issue.txt", manifest);
+    writeText(src / "issue.txt", manifest);
     fs::create_directories(art);
     writePng((art / "main.png").string(), nk96art::renderMainPicture());
     writePng((art / "title.png").string(), nk96art::renderTitlePicture());
@@ -354,9 +349,9 @@ const std::string kSmallManifest =
     "driver = builtin\nmusic 1 = builtin\nsetup = device 5, music 1\n";
 
 void writeSmallIssue(const fs::path& dir) {
-    writeAll(dir / "issue.txt", kSmallManifest);
-    writeAll(dir / "menu.txt", "Start\n  Hallo -> hallo.txt\n  Mehr\n    Tiefer -> hallo.txt\n");
-    writeAll(dir / "hallo.txt", "{gelb}Hallo{/} Welt\n");
+    writeText(dir / "issue.txt", kSmallManifest);
+    writeText(dir / "menu.txt", "Start\n  Hallo -> hallo.txt\n  Mehr\n    Tiefer -> hallo.txt\n");
+    writeText(dir / "hallo.txt", "{gelb}Hallo{/} Welt\n");
     IndexedImage img;
     img.width = 640;
     img.height = 801;
@@ -381,7 +376,7 @@ TEST(IssueTool, BrokenSourcesFailWithFileLineAndStatusOne) {
     ASSERT_EQ(status, 0) << out;
     EXPECT_EQ(out, "");
 
-    writeAll(root / "outside.txt", "nicht aus den Quellen\n");
+    writeText(root / "outside.txt", "nicht aus den Quellen\n");
     const std::string& manifest = kSmallManifest;
     std::string noDriver = manifest;
     noDriver.erase(noDriver.find("driver = builtin\n"), 17);
@@ -424,7 +419,7 @@ TEST(IssueTool, BrokenSourcesFailWithFileLineAndStatusOne) {
                 img.pixels[static_cast<size_t>(i)] = static_cast<uint8_t>(i);
             writePng((dir / "main.png").string(), img);
         } else {
-            writeAll(dir / f.file, f.content);
+            writeText(dir / f.file, f.content);
         }
         out = runTool("build " + dir.string() + " " + (root / "out").string(), status);
         EXPECT_EQ(status, 1) << f.name << ": " << out;
@@ -440,7 +435,7 @@ std::map<std::string, Bytes> tree(const fs::path& dir) {
     if (!fs::exists(dir)) return out;
     for (const auto& e : fs::recursive_directory_iterator(dir))
         out[fs::relative(e.path(), dir).string() + (e.is_directory() ? "/" : "")] =
-            e.is_directory() ? Bytes{} : readAll(e.path());
+            e.is_directory() ? Bytes{} : readBytes(e.path());
     return out;
 }
 
@@ -457,8 +452,8 @@ TEST(IssueTool, RefusesSourceAndDataFoldersThatOverlap) {
     fs::path root = temp.path;
     writeSmallIssue(root / "src");
     // A finished article among the sources, under a name the reader gives its data files.
-    writeAll(root / "src" / "nk96_9.nkt", "0/0/5\r\nEOC\r\nalt\r\n");
-    writeAll(root / "src" / "issue.txt", kSmallManifest + "article 5 = nk96_9.nkt\n");
+    writeText(root / "src" / "nk96_9.nkt", "0/0/5\r\nEOC\r\nalt\r\n");
+    writeText(root / "src" / "issue.txt", kSmallManifest + "article 5 = nk96_9.nkt\n");
     fs::create_directories(root / "data" / "quellen");
     writeSmallIssue(root / "data" / "quellen");
     struct Case {
@@ -508,14 +503,14 @@ TEST(IssueTool, AFailedRunLeavesTheFolderAsItWas) {
     int status = -1;
     std::string out = runTool("build " + quoted(src) + " " + quoted(data), status);
     ASSERT_EQ(status, 0) << out;
-    writeAll(data / "Zwischli.dat", "the reader's scratch file");
-    writeAll(data / "NK96_7.NKT", "an article of an earlier build");
+    writeText(data / "Zwischli.dat", "the reader's scratch file");
+    writeText(data / "NK96_7.NKT", "an article of an earlier build");
     auto before = tree(data);
     auto around = beside(data);
 
     // The build fails half way: nothing of it reaches the data folder, and the message names
     // the file and the reason.
-    writeAll(src / "hallo.txt", "{gelb}Neu{/}\n");
+    writeText(src / "hallo.txt", "{gelb}Neu{/}\n");
     out = runToolWithSizeLimit("build " + quoted(src) + " " + quoted(data), 1, status);
     EXPECT_EQ(status, 1) << out;
     EXPECT_NE(out.find((data / "gedudel1.nkm").string() + ": cannot write (File too large)"),
@@ -542,7 +537,7 @@ TEST(IssueTool, AFailedRunLeavesTheFolderAsItWas) {
     EXPECT_EQ(status, 1) << out;
     EXPECT_NE(out.find("no menu file"), std::string::npos) << out;
     EXPECT_FALSE(fs::exists(sources));
-    writeAll(sources / "notiz.txt", "mine");
+    writeText(sources / "notiz.txt", "mine");
     out = runTool("unpack " + quoted(bad) + " " + quoted(sources) + " --force", status);
     EXPECT_EQ(status, 1) << out;
     EXPECT_TRUE(tree(sources) ==
@@ -564,7 +559,7 @@ TEST(Tools, BadPathsGiveTheNameTheReasonAndStatusOne) {
     fs::create_directories(root / "folder");
     writeSmallIssue(root / "src");
     fs::create_directories(root / "dir-manifest" / "issue.txt");
-    writeAll(root / "file", "x");
+    writeText(root / "file", "x");
     std::string scramble = NK96_SCRAMBLE_TOOL, setup = NK96_SETUP_TOOL, issue = NK96_ISSUE_TOOL;
     struct Case {
         std::string command;
@@ -614,7 +609,7 @@ TEST(SetupTool, WritesAndShowsTheFile) {
                            file)
                               .c_str()),
               0);
-    EXPECT_EQ(readAll(file), (Bytes{6, 0, 240, 0, 11, 0, 1, 0, 0, 0, 0, 0, 1, 0, 1, 0, 0, 0}));
+    EXPECT_EQ(readBytes(file), (Bytes{6, 0, 240, 0, 11, 0, 1, 0, 0, 0, 0, 0, 1, 0, 1, 0, 0, 0}));
     EXPECT_NE(
         std::system((std::string(NK96_SETUP_TOOL) + " --irq 99 " + file + " 2>/dev/null").c_str()),
         0);
@@ -654,21 +649,21 @@ TEST(SetupTool, ChangesOnlyTheNamedSettings) {
          }) {
         fs::path file = dir / "setup.nkm";
         fs::remove(file);
-        if (!c.before.empty()) writeAll(file, std::string(c.before.begin(), c.before.end()));
+        if (!c.before.empty()) writeText(file, std::string(c.before.begin(), c.before.end()));
         int status = -1;
         std::string out =
             runCommand(std::string(NK96_SETUP_TOOL) + " " + c.args + " " + quoted(file), status);
         EXPECT_EQ(status, c.status) << c.name << ": " << out;
-        EXPECT_EQ(readAll(file), c.after) << c.name;
+        EXPECT_EQ(readBytes(file), c.after) << c.name;
     }
     // No arguments: the usage, status 1, and data/setup.nkm stays as it is.
-    writeAll(dir / "data" / "setup.nkm", std::string(custom.begin(), custom.end()));
+    writeText(dir / "data" / "setup.nkm", std::string(custom.begin(), custom.end()));
     int status = -1;
     std::string out =
         runCommand("cd " + quoted(dir) + " && " + std::string(NK96_SETUP_TOOL), status);
     EXPECT_EQ(status, 1) << out;
     EXPECT_NE(out.find("usage: nk96-setup"), std::string::npos) << out;
-    EXPECT_EQ(readAll(dir / "data" / "setup.nkm"), custom);
+    EXPECT_EQ(readBytes(dir / "data" / "setup.nkm"), custom);
 }
 
 }  // namespace

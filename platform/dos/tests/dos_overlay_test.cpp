@@ -12,6 +12,7 @@
 #include "platform/dos/dos_files.h"
 #include "platform/dos/tests/dos_test_support.h"
 #include "platform/machine/pc.h"
+#include "testing/scoped_env.h"
 #include "testing/test_pc.h"
 
 namespace dos::test {
@@ -341,21 +342,7 @@ TEST_F(OverlayTest, AnOverlayFolderInsideTheDriveFolderIsHiddenFromDos) {
     EXPECT_EQ(treeOf(drive_), before_);
 }
 
-// Sets an environment variable (or removes it, for nullptr) for the guard's lifetime.
-class ScopedEnv {
-  public:
-    ScopedEnv(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        value ? ::setenv(name, value, 1) : ::unsetenv(name);
-    }
-    ~ScopedEnv() { old_ ? ::setenv(name_, old_->c_str(), 1) : ::unsetenv(name_); }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-  private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
+using qt_test::ScopedEnv;
 
 TEST(WritesFolder, ChosenDefaultAndRefused) {
     const fs::path drive = "/srv/magazine/Quelltakt 96/issue";

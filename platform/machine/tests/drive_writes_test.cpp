@@ -15,7 +15,9 @@
 #include "platform/dos/dos_system.h"
 #include "platform/machine/options.h"
 #include "platform/machine/program_runner.h"
+#include "testing/files.h"
 #include "testing/headless.h"
+#include "testing/scoped_env.h"
 
 namespace platform {
 namespace {
@@ -40,25 +42,7 @@ void copyProgram() {
     dos::close(h);
 }
 
-std::string readFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
-class ScopedEnv {
-  public:
-    ScopedEnv(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        value ? ::setenv(name, value, 1) : ::unsetenv(name);
-    }
-    ~ScopedEnv() { old_ ? ::setenv(name_, old_->c_str(), 1) : ::unsetenv(name_); }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-  private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
+using qt_test::ScopedEnv;
 
 class DriveWrites : public ::testing::Test {
   protected:
@@ -85,20 +69,20 @@ TEST_F(DriveWrites, GoToTheDefaultOverlayOrTheChosenFolder) {
     ASSERT_EQ(r.status, 0) << r.err;
     fs::path overlay =
         tmp / "state" / "quelltakt96" / "overlays" / dos::overlayFolderName(fs::canonical(drive));
-    EXPECT_EQ(readFile(overlay / "OUT.TXT"), "seen: from the issue");
+    EXPECT_EQ(qt_test::readText(overlay / "OUT.TXT"), "seen: from the issue");
     EXPECT_FALSE(fs::exists(drive / "OUT.TXT"));
 
     // A later run reads what the earlier one left in the overlay.
     std::ofstream(overlay / "IN.TXT") << "changed";
     ASSERT_EQ(run({}).status, 0);
     EXPECT_EQ(g_seen, "changed");
-    EXPECT_EQ(readFile(drive / "IN.TXT"), "from the issue");
+    EXPECT_EQ(qt_test::readText(drive / "IN.TXT"), "from the issue");
 
     ASSERT_EQ(run({"--drive-c-writes", (tmp / "mine").string()}).status, 0);
-    EXPECT_EQ(readFile(tmp / "mine" / "OUT.TXT"), "seen: from the issue");
+    EXPECT_EQ(qt_test::readText(tmp / "mine" / "OUT.TXT"), "seen: from the issue");
     // The drive folder itself as the writes folder: written in place, as without an overlay.
     ASSERT_EQ(run({"--drive-c-writes=" + drive.string()}).status, 0);
-    EXPECT_EQ(readFile(drive / "OUT.TXT"), "seen: from the issue");
+    EXPECT_EQ(qt_test::readText(drive / "OUT.TXT"), "seen: from the issue");
 }
 
 TEST_F(DriveWrites, AFolderThatCannotServeEndsTheRunWithStatusOne) {
