@@ -2,6 +2,8 @@
 # build-web.sh [DIR]: the programs for the browser, built with Debian's emscripten into DIR
 # (default build-web): DIR/site holds index.html, one page per program and the sample issue's
 # data directory; any static server serves it (python3 -m http.server -d DIR/site).
+# The music player's libxmp is compiled from the source Debian ships (checked against the hash
+# below) and fetched once into DIR/deps; QT_XMP_SOURCE=TREE names an unpacked tree instead.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -10,9 +12,15 @@ site=$dir/site
 programs=(nk96 calc arith colors permutation dirlist tickscroll bouncescroll starfield Norlekt1
           Norlekt2 Norlekt3)
 
+xmp_version=4.5.0
+xmp_sha256=7847d262112d14e8442f44e5ac6ed9ddbca54c251284720b563c852b31f26e75
+xmp_url=https://deb.debian.org/debian/pool/main/libx/libxmp/libxmp_$xmp_version.orig.tar.gz
+
 need=()
 command -v emcmake >/dev/null || need+=(emscripten)
 [ -d /usr/share/nodejs/acorn ] || need+=(node-acorn)
+command -v curl >/dev/null || need+=(curl)
+[ -d /etc/ssl/certs ] && [ -n "$(ls /etc/ssl/certs)" ] || need+=(ca-certificates)
 if [ ${#need[@]} -gt 0 ]; then
     echo "build-web: installing ${need[*]}"
     if [ "$(id -u)" = 0 ]; then apt-get install -y -q "${need[@]}" >/dev/null
@@ -25,8 +33,28 @@ export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 [ -f build/issue/data/nk96menu.___ ] || { bash scripts/build.sh build >/dev/null; }
 [ -f build/issue/data/nk96menu.___ ] || cmake --build build --target sample_issue >/dev/null
 
+xmp=${QT_XMP_SOURCE:-$root/$dir/deps/libxmp-$xmp_version}
+if [ ! -f "$xmp/src/player.c" ]; then
+    [ -z "${QT_XMP_SOURCE:-}" ] || { echo "build-web: no libxmp source in $xmp" >&2; exit 1; }
+    mkdir -p "$dir/deps"
+    tarball=$dir/deps/libxmp_$xmp_version.orig.tar.gz
+    echo "build-web: fetching libxmp $xmp_version's source from Debian"
+    if ! curl -fsSL --retry 3 -o "$tarball.part" "$xmp_url"; then
+        echo "build-web: cannot fetch $xmp_url; QT_XMP_SOURCE=TREE names a copy" >&2
+        exit 1
+    fi
+    if ! echo "$xmp_sha256  $tarball.part" | sha256sum -c --quiet -; then
+        echo "build-web: $xmp_url is not the source this build expects" >&2
+        rm -f "$tarball.part"
+        exit 1
+    fi
+    mv "$tarball.part" "$tarball"
+    tar xzf "$tarball" -C "$dir/deps"
+fi
+
 [ -f "$dir/build.ninja" ] ||
     emcmake cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake -S . -B "$dir" -DQT_XMP_SOURCE="$xmp" >/dev/null
 cmake --build "$dir" -j "$(nproc)" --target "${programs[@]}"
 
 rm -rf "$site"

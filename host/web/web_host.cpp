@@ -4,10 +4,11 @@
 
 #include <algorithm>
 #include <array>
+#include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "host/headless/wav_sink.h"
 #include "host/host_interface.h"
 #include "host/web/web_keys.h"
 
@@ -54,11 +55,61 @@ EM_JS(void, qt_web_present, (const uint8_t* rgba, int w, int h, int y0, int y1),
 });
 
 EM_JS(void, qt_web_notice, (const char* text), { Module.qtWeb.notice(UTF8ToString(text)); });
+
+// The page's sound output (Module.qtWeb.audio): its sample rate, and pulling from the program
+// (qt_web_audio_render, below) while the program plays.
+EM_JS(int, qt_web_audio_rate, (), { return Module.qtWeb.audio.rate(); });
+EM_JS(void, qt_web_audio_open, (), { Module.qtWeb.audio.open(); });
+EM_JS(void, qt_web_audio_close, (), { Module.qtWeb.audio.close(); });
+// A print job is complete in the file at `path` of the program's file system: the page offers
+// it as a download.
+EM_JS(void, qt_web_printed, (const char* path), { Module.qtWeb.printed(UTF8ToString(path)); });
 EM_JS(void, qt_web_title, (const char* text), { document.title = UTF8ToString(text); });
 // clang-format on
 
 namespace host {
 namespace {
+
+// The browser's sound output. The page pulls samples on the browser's own thread, between the
+// program's steps or while it sleeps in a wait, so there is never a second thread to lock out.
+class WebAudioSink final : public AudioSink {
+  public:
+    WebAudioSink() { current_ = this; }
+    ~WebAudioSink() override {
+        close();
+        current_ = nullptr;
+    }
+    WebAudioSink(const WebAudioSink&) = delete;
+    WebAudioSink& operator=(const WebAudioSink&) = delete;
+
+    int sampleRate() const override { return qt_web_audio_rate(); }
+    bool open(AudioRender render) override {
+        render_ = std::move(render);
+        qt_web_audio_open();
+        return true;
+    }
+    void close() override {
+        if (!render_) return;
+        qt_web_audio_close();
+        render_ = nullptr;
+    }
+    void lock() override {}
+    void unlock() override {}
+
+    // `frames` stereo frames, rendered into a buffer the page reads at once.
+    static const int16_t* render(int frames) {
+        WebAudioSink* sink = current_;
+        if (!sink || frames <= 0) return nullptr;
+        sink->buffer_.assign(static_cast<size_t>(frames) * 2, 0);
+        if (sink->render_) sink->render_(sink->buffer_);
+        return sink->buffer_.data();
+    }
+
+  private:
+    static inline WebAudioSink* current_ = nullptr;
+    AudioRender render_;
+    std::vector<int16_t> buffer_;
+};
 
 // A button let go sooner than this after its press is let go this long after it: a program
 // that looks at the buttons between its frames still sees the click.
@@ -118,6 +169,7 @@ class WebHost final : public Host {
     AudioSink& audio() override { return audio_; }
     void notice(std::string_view utf8) override { qt_web_notice(std::string(utf8).c_str()); }
     void setTitle(std::string_view utf8) override { qt_web_title(std::string(utf8).c_str()); }
+    void printed(const std::filesystem::path& file) override { qt_web_printed(file.c_str()); }
 
   private:
     struct HeldKey {
@@ -225,7 +277,7 @@ class WebHost final : public Host {
         out.push_back(ev);
     }
 
-    headless::SilentSink audio_;
+    WebAudioSink audio_;
     int width_ = 0, height_ = 0;
     std::vector<uint32_t> last_;
     std::vector<uint8_t> rgba_;
@@ -237,6 +289,16 @@ class WebHost final : public Host {
 };
 
 }  // namespace
+
+}  // namespace host
+
+// Called by the page's sound output for the next samples: a pointer into the program's memory,
+// valid until the next call; null when nothing plays.
+extern "C" EMSCRIPTEN_KEEPALIVE const int16_t* qt_web_audio_render(int frames) {
+    return host::WebAudioSink::render(frames);
+}
+
+namespace host {
 
 std::unique_ptr<platform::Host> openWebHost(const platform::Options&) {
     return std::make_unique<WebHost>();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string_view>
@@ -37,6 +38,8 @@ class Runtime {
     virtual void addServiceHook(std::function<void()> hook) { (void)hook; }
     // A short message for the user outside the emulated screen (a window's title). UTF-8.
     virtual void notice(std::string_view utf8) { (void)utf8; }
+    // A print job is complete in the host file `file`.
+    virtual void printed(const std::filesystem::path& file) { (void)file; }
     // Something the user must learn although the program carries on (a printout that cannot
     // be written): standard error, and a notice. UTF-8, one line.
     virtual void report(std::string_view utf8);

@@ -89,7 +89,9 @@ void Printer::problem(const std::string& what) {
 }
 
 void Printer::printed() {
-    if (setup_.messages) setup_.messages->notice("printed to " + shown(file_));
+    if (!setup_.messages) return;
+    setup_.messages->notice("printed to " + shown(file_));
+    setup_.messages->printed(file_);
 }
 
 bool Printer::makeFolder() {

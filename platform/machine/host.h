@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -74,6 +75,9 @@ class Host {
     // host's pointer back there (`heldBack`): a host whose pointer is the mouse puts it there
     // too, so that the cursor the user sees is where the next click goes.
     virtual void movePointer(int x, int y, bool heldBack) { (void)x, (void)y, (void)heldBack; }
+    // A print job is complete in `file` (a host file): a host without the user's file system
+    // (a browser's page) hands it over; the others leave it where it is.
+    virtual void printed(const std::filesystem::path& file) { (void)file; }
 };
 
 }  // namespace platform

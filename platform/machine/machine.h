@@ -33,6 +33,7 @@ class Machine final : public Runtime {
     void addDeadlineSource(std::function<std::optional<Micros>()> next) override;
     void addServiceHook(std::function<void()> hook) override;
     void notice(std::string_view utf8) override { host_.notice(utf8); }
+    void printed(const std::filesystem::path& file) override { host_.printed(file); }
     void report(std::string_view utf8) override;
     void windowTitle(std::string_view cp437) override;
     void standardError(std::string_view cp437) override;

@@ -3,7 +3,10 @@
 // takes them in web_host.cpp), and the canvas the program's frames are drawn on.
 //
 // Page parameters: ?issue=URL a folder with another issue (its manifest.txt and data/),
-// ?script=TEXT a script of input events played as with --script.
+// ?script=TEXT a script of input events played as with --script. An issue's folder or a zip of
+// it dropped on the page opens that issue (kept in the browser's IndexedDB for the reload,
+// ?dropped). What the program writes lives in memory for the page's session; printouts become
+// downloads.
 "use strict";
 
 var Module = (function () {
@@ -18,7 +21,7 @@ var Module = (function () {
   var noticeBox = document.getElementById("notice");
 
   // The reader is given the issue's folder; the course programs find it as drive C:.
-  var args = ["--snapshots", "/snap"];
+  var args = ["--snapshots", "/snap", "--printer", "/printout/printout.txt"];
   if (script !== null) args.push("--script", "/run.script");
   if (QT_PROGRAM === "nk96") args.push("/issue");
   else args.push("--drive-c", "/issue");
@@ -43,7 +46,84 @@ var Module = (function () {
       clearTimeout(qtWeb.noticeTimer);
       qtWeb.noticeTimer = setTimeout(function () { noticeBox.textContent = ""; }, 4000);
     },
+    printed: function (path) { printed(path); },
+    audio: audio(),
   };
+
+  // The sound card: the page pulls the program's samples while it plays. Browsers let a page
+  // sound only after the user's first gesture; until then the music waits.
+  function audio() {
+    var ctx = null, node = null;
+    var a = {
+      frames: 0,  // frames pulled since the page's start
+      peak: 0,    // the loudest sample so far, 0..32767
+      rate: function () {
+        if (!ctx) {
+          var Context = window.AudioContext || window.webkitAudioContext;
+          if (!Context) return 44100;  // no sound at all: the program plays to nobody
+          try { ctx = new Context({ sampleRate: 44100 }); } catch (e) { ctx = new Context(); }
+          a.context = ctx;
+        }
+        return ctx.sampleRate;
+      },
+      open: function () {
+        a.rate();
+        if (!ctx || node) return;
+        node = ctx.createScriptProcessor(4096, 0, 2);
+        node.onaudioprocess = function (e) {
+          var out = e.outputBuffer, n = out.length;
+          var left = out.getChannelData(0), right = out.getChannelData(1);
+          var p = Module._qt_web_audio_render(n);
+          if (!p) { left.fill(0); right.fill(0); return; }
+          var s = HEAP16, base = p >> 1, peak = a.peak;
+          for (var i = 0; i < n; i++) {
+            var l = s[base + 2 * i], r = s[base + 2 * i + 1];
+            left[i] = l / 32768;
+            right[i] = r / 32768;
+            if (l > peak) peak = l; else if (-l > peak) peak = -l;
+          }
+          a.peak = peak;
+          a.frames += n;
+        };
+        node.connect(ctx.destination);
+      },
+      close: function () {
+        if (!node) return;
+        node.onaudioprocess = null;
+        node.disconnect();
+        node = null;
+      },
+    };
+    var resume = function () {
+      if (ctx && ctx.state === "suspended") ctx.resume();
+    };
+    ["pointerdown", "keydown", "touchend"].forEach(function (kind) {
+      window.addEventListener(kind, resume, true);
+    });
+    return a;
+  }
+
+  // A finished print job becomes a download: the text the job added to the printer's file.
+  var printedUpTo = {};
+  var printouts = 0;
+  function printed(path) {
+    var all;
+    try { all = Module.FS.readFile(path); } catch (e) { return; }
+    var from = printedUpTo[path] || 0;
+    printedUpTo[path] = all.length;
+    var job = all.subarray(Math.min(from, all.length));
+    if (job.length && job[0] === 12) job = job.subarray(1);  // the form feed between jobs
+    if (!job.length) return;
+    var a = document.createElement("a");
+    a.href = URL.createObjectURL(new Blob([job], { type: "text/plain;charset=utf-8" }));
+    a.download = "Quelltakt 96 " + QT_PROGRAM + " printout " + (++printouts) + ".txt";
+    document.body.appendChild(a);
+    a.click();
+    a.remove();
+    setTimeout(function () { URL.revokeObjectURL(a.href); }, 10000);
+    qtWeb.downloads = (qtWeb.downloads || []).concat([a.download]);
+    qtWeb.notice("Printout saved as a download: " + a.download);
+  }
 
   function push(e) {
     qtWeb.events.push(e);
@@ -128,29 +208,186 @@ var Module = (function () {
     say(why);
   }
 
-  // The issue's files into the program's file system, with a progress bar; the program starts
-  // once they are all there.
-  function loadIssue(module) {
-    module.addRunDependency("issue");
-    fetch(issueBase + "/manifest.txt")
+  // ---- Another issue, dropped on the page --------------------------------------------------
+
+  var kMaxIssueBytes = 64 << 20, kMaxIssueFiles = 4096;
+
+  // A path inside the issue's folder, or null for one that would leave it.
+  function cleanPath(path) {
+    var parts = path.replace(/\\/g, "/").split("/").filter(function (p) { return p && p !== "."; });
+    if (!parts.length || parts.some(function (p) { return p === ".."; })) return null;
+    return parts.join("/");
+  }
+
+  // The files of a dropped issue as [{path: "data/...", data}]: the folder that holds the menu
+  // file nk96menu.___ is the issue's data folder; what lies beside it comes along.
+  function issueFiles(files) {
+    var menu = files.filter(function (f) { return /(^|\/)nk96menu\.___$/i.test(f.path); });
+    if (!menu.length) throw new Error("no issue in what was dropped: an issue's data folder holds nk96menu.___");
+    menu.sort(function (a, b) { return a.path.length - b.path.length; });
+    var dataDir = menu[0].path.substring(0, menu[0].path.lastIndexOf("/") + 1);
+    var root = dataDir.replace(/[^\/]*\/$/, "");
+    var out = [], total = 0;
+    files.forEach(function (f) {
+      if (f.path.substring(0, root.length) !== root) return;
+      var rel = f.path.substring(root.length);
+      if (f.path.substring(0, dataDir.length) === dataDir)
+        rel = "data/" + f.path.substring(dataDir.length);
+      total += f.data.length;
+      out.push({ path: rel, data: f.data });
+    });
+    if (out.length > kMaxIssueFiles || total > kMaxIssueBytes)
+      throw new Error("what was dropped is larger than an issue can be");
+    return out;
+  }
+
+  function readZip(buffer) {
+    var bytes = new Uint8Array(buffer), view = new DataView(buffer);
+    var end = -1;
+    for (var i = bytes.length - 22; i >= Math.max(0, bytes.length - 22 - 65535); i--) {
+      if (view.getUint32(i, true) === 0x06054b50) { end = i; break; }
+    }
+    if (end < 0) throw new Error("not a zip file");
+    var count = view.getUint16(end + 10, true), at = view.getUint32(end + 16, true);
+    if (count === 0xffff || at === 0xffffffff) throw new Error("zip64 files are not read");
+    if (count > kMaxIssueFiles) throw new Error("the zip holds more files than an issue can");
+    var entries = [], total = 0;
+    for (var n = 0; n < count; n++) {
+      if (at + 46 > bytes.length || view.getUint32(at, true) !== 0x02014b50)
+        throw new Error("the zip's directory is damaged");
+      var flags = view.getUint16(at + 8, true), method = view.getUint16(at + 10, true);
+      var packed = view.getUint32(at + 20, true), size = view.getUint32(at + 24, true);
+      var nameLength = view.getUint16(at + 28, true);
+      var skip = nameLength + view.getUint16(at + 30, true) + view.getUint16(at + 32, true);
+      var local = view.getUint32(at + 42, true);
+      var name = new TextDecoder().decode(bytes.subarray(at + 46, at + 46 + nameLength));
+      at += 46 + skip;
+      if (name.endsWith("/")) continue;
+      var path = cleanPath(name);
+      if (!path) throw new Error("the zip names a file outside its folder: " + name);
+      if (flags & 1) throw new Error("the zip is encrypted");
+      if (method !== 0 && method !== 8) throw new Error("the zip packs " + name + " in a way not read here");
+      total += size;
+      if (total > kMaxIssueBytes) throw new Error("the zip is larger than an issue can be");
+      if (local + 30 > bytes.length || view.getUint32(local, true) !== 0x04034b50)
+        throw new Error("the zip is damaged at " + name);
+      var start = local + 30 + view.getUint16(local + 26, true) + view.getUint16(local + 28, true);
+      if (start + packed > bytes.length) throw new Error("the zip is cut short at " + name);
+      entries.push({ path: path, method: method, size: size,
+                     data: bytes.subarray(start, start + packed) });
+    }
+    return Promise.all(entries.map(function (e) {
+      if (e.method === 0) return { path: e.path, data: e.data.slice() };
+      var stream = new Blob([e.data]).stream().pipeThrough(new DecompressionStream("deflate-raw"));
+      return new Response(stream).arrayBuffer().then(function (b) {
+        if (b.byteLength !== e.size) throw new Error("the zip is damaged at " + e.path);
+        return { path: e.path, data: new Uint8Array(b) };
+      });
+    }));
+  }
+
+  // Every file below a dropped folder, with its path from the folder's parent.
+  function readEntry(entry, out) {
+    if (entry.isFile) {
+      return new Promise(function (resolve, reject) { entry.file(resolve, reject); })
+        .then(function (file) { return file.arrayBuffer(); })
+        .then(function (b) {
+          var path = cleanPath(entry.fullPath);
+          if (path) out.push({ path: path, data: new Uint8Array(b) });
+        });
+    }
+    var reader = entry.createReader();
+    var more = function () {
+      return new Promise(function (resolve, reject) { reader.readEntries(resolve, reject); })
+        .then(function (list) {
+          if (!list.length) return;
+          if (out.length + list.length > kMaxIssueFiles)
+            throw new Error("the folder holds more files than an issue can");
+          return Promise.all(list.map(function (e) { return readEntry(e, out); })).then(more);
+        });
+    };
+    return more();
+  }
+
+  function openStore(mode, work) {
+    return new Promise(function (resolve, reject) {
+      var open = indexedDB.open("quelltakt96", 1);
+      open.onupgradeneeded = function () { open.result.createObjectStore("issues"); };
+      open.onerror = function () { reject(open.error); };
+      open.onsuccess = function () {
+        var tx = open.result.transaction("issues", mode);
+        var request = work(tx.objectStore("issues"));
+        tx.oncomplete = function () { resolve(request.result); };
+        tx.onerror = function () { reject(tx.error); };
+      };
+    });
+  }
+
+  document.addEventListener("dragover", function (e) { e.preventDefault(); });
+  document.addEventListener("drop", function (e) {
+    e.preventDefault();
+    var items = Array.from(e.dataTransfer.items || []).map(function (i) {
+      return i.webkitGetAsEntry && i.webkitGetAsEntry();
+    }).filter(Boolean);
+    var dropped = e.dataTransfer.files;
+    var files;
+    if (dropped.length === 1 && /\.zip$/i.test(dropped[0].name)) {
+      var file = dropped[0];
+      files = file.arrayBuffer().then(readZip);
+    } else {
+      var out = [];
+      files = Promise.all(items.map(function (i) { return readEntry(i, out); }))
+        .then(function () { return out; });
+    }
+    qtWeb.notice("Opening the dropped issue");
+    files.then(issueFiles)
+      .then(function (issue) {
+        return openStore("readwrite", function (s) { return s.put(issue, "dropped"); });
+      })
+      .then(function () { location.search = "?dropped"; })
+      .catch(function (err) { qtWeb.notice("Not opened: " + err.message); });
+  });
+
+  // ---- The issue the program reads -----------------------------------------------------------
+
+  // [{path, size, data?}] of the issue to load: the dropped one, or the manifest's.
+  function issueList() {
+    if (params.has("dropped")) {
+      return openStore("readonly", function (s) { return s.get("dropped"); }).then(function (f) {
+        if (!f) throw new Error("no dropped issue is kept in this browser");
+        return f.map(function (x) { return { path: x.path, size: x.data.length, data: x.data }; });
+      });
+    }
+    return fetch(issueBase + "/manifest.txt")
       .then(function (r) {
         if (!r.ok) throw new Error(issueBase + "/manifest.txt: " + r.status + " " + r.statusText);
         return r.text();
       })
       .then(function (text) {
-        var files = text.split("\n").filter(function (l) { return l.trim(); }).map(function (l) {
-          var parts = l.trim().split(" ");
-          return { path: parts[0], size: Number(parts[1]) || 0 };
+        return text.split("\n").filter(function (l) { return l.trim(); }).map(function (l) {
+          var line = l.trim(), cut = line.lastIndexOf(" ");
+          return { path: line.substring(0, cut), size: Number(line.substring(cut + 1)) || 0 };
         });
+      });
+  }
+
+  // The issue's files into the program's file system, with a progress bar; the program starts
+  // once they are all there.
+  function loadIssue(module) {
+    module.addRunDependency("issue");
+    issueList()
+      .then(function (files) {
         var total = files.reduce(function (s, f) { return s + f.size; }, 0) || 1;
         var loaded = 0;
         return Promise.all(files.map(function (f) {
-          if (f.path.indexOf("..") >= 0 || f.path[0] === "/") throw new Error("bad path " + f.path);
-          return fetch(issueBase + "/" + f.path).then(function (r) {
-            if (!r.ok) throw new Error(f.path + ": " + r.status + " " + r.statusText);
+          var path = cleanPath(f.path);
+          if (!path) throw new Error("bad path " + f.path);
+          var data = f.data ? Promise.resolve(f.data) : fetch(issueBase + "/" + path).then(function (r) {
+            if (!r.ok) throw new Error(path + ": " + r.status + " " + r.statusText);
             return r.arrayBuffer();
-          }).then(function (buf) {
-            var full = "/issue/" + f.path;
+          });
+          return data.then(function (buf) {
+            var full = "/issue/" + path;
             module.FS.mkdirTree(full.substring(0, full.lastIndexOf("/")));
             module.FS.writeFile(full, new Uint8Array(buf));
             loaded += f.size;
@@ -174,6 +411,7 @@ var Module = (function () {
     preRun: [function () {
       var FS = Module.FS;
       FS.mkdir("/snap");
+      FS.mkdir("/printout");
       FS.mkdir("/issue");
       if (script !== null) FS.writeFile("/run.script", script);
       loadIssue(Module);

@@ -1,13 +1,16 @@
 #!/usr/bin/env python3
-"""The web build in headless Chromium: the reader reaches its root menu by a script given
-through the page's address, and the canvas then equals the native headless snapshot of the same
-script pixel for pixel; calc answers typed input. Talks to the browser over its DevTools
-protocol on a pipe (Python's standard library only).
+"""The web build in headless Chromium. The reader goes from its title picture through the
+imprint and the root menu into an article by a script given through the page's address (keys and
+clicks): each snapshot, and the canvas at the end, equals the native headless snapshot of the
+same script pixel for pixel, and the printout becomes a download. The music starts with the
+user's first key. An issue dropped on the page as a zip opens. calc answers typed input.
+Talks to the browser over its DevTools protocol on a pipe (Python's standard library only).
 
 browser_test.py SITE NATIVE_BUILD [--idle SECONDS]: SITE is build-web/site, NATIVE_BUILD the
 native build folder (its reader and sample issue). Exit status 0 passed, 1 failed, 77 skipped.
 """
 import base64
+import io
 import functools
 import http.server
 import json
@@ -20,9 +23,16 @@ import tempfile
 import threading
 import time
 import urllib.parse
+import zipfile
 import zlib
 
-ROOT_MENU_SCRIPT = "idle\nkey Enter\nidle\nkey Enter\nidle\nsnapshot root\n"
+# Title, imprint and root menu by keys; a panel and an article by clicks; a page on, then the
+# article printed. Each snapshot is compared with the native reader's of the same script.
+READER_SCRIPT = ("idle\nsnapshot title\nkey Enter\nidle\nsnapshot imprint\nkey Enter\nidle\n"
+                 "snapshot root\nclick left 88 47\nidle\nsnapshot panel\n"
+                 "click left 105 145\nidle\nsnapshot article\nkey PgDn\nidle\nsnapshot page\n"
+                 "key D\nidle\nsnapshot printed\n")
+READER_SNAPSHOTS = ["title", "imprint", "root", "panel", "article", "page", "printed"]
 
 
 def png_rgb(data):
@@ -136,43 +146,120 @@ def serve(site):
     return server
 
 
-def root_menu(browser, base, native, failures):
+def native_snapshots(native, script_text, names):
+    """{name: (w, h, rgb)} of the native reader's headless run of the script."""
     work = tempfile.mkdtemp(prefix="qt-web-")
     try:
-        script = os.path.join(work, "root.txt")
+        script = os.path.join(work, "script.txt")
         with open(script, "w") as f:
-            f.write(ROOT_MENU_SCRIPT)
+            f.write(script_text)
         subprocess.run([os.path.join(native, "reader", "nk96"), "--headless", "--script", script,
                         "--snapshots", work, os.path.join(native, "issue")],
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=120)
-        with open(os.path.join(work, "root.png"), "rb") as f:
-            want = png_rgb(f.read())
+        shots = {}
+        for name in names:
+            with open(os.path.join(work, name + ".png"), "rb") as f:
+                shots[name] = png_rgb(f.read())
+        return shots
     finally:
         shutil.rmtree(work, ignore_errors=True)
 
+
+def differing_pixels(a, b):
+    return sum(1 for i in range(0, min(len(a[2]), len(b[2])), 3) if a[2][i:i + 3] != b[2][i:i + 3])
+
+
+def reader(browser, base, native, downloads, failures):
+    want = native_snapshots(native, READER_SCRIPT, READER_SNAPSHOTS)
     started = time.time()
-    browser.open(base + "/nk96.html?script=" + urllib.parse.quote(ROOT_MENU_SCRIPT))
+    browser.open(base + "/nk96.html?script=" + urllib.parse.quote(READER_SCRIPT))
     first = browser.wait_for("Module.qtWeb.firstFrameAt", 60)
-    print("web: first picture %.0f ms after the page's start" % first if first else
+    print("web: title picture %.0f ms after the page's start" % first if first else
           "web: no picture within 60 s")
-    done = browser.wait_for("Module.FS && Module.FS.analyzePath('/snap/root.png').exists", 120)
+    last = "/snap/%s.png" % READER_SNAPSHOTS[-1]
+    done = browser.wait_for("Module.FS && Module.FS.analyzePath('%s').exists" % last, 120)
     if not done:
-        failures.append("the reader's page never reached the root menu's snapshot; output: %r"
+        failures.append("the reader's page never reached its last snapshot; output: %r"
                         % browser.eval("document.getElementById('output').textContent"))
         return
-    # The snapshot the page's program wrote, and the canvas it shows, against the native one.
-    snap = png_rgb(bytes(browser.eval("Array.from(Module.FS.readFile('/snap/root.png'))")))
-    if snap != want:
-        failures.append("the web build's snapshot of the root menu differs from the native one")
+    print("web: the script's end after %.1f s" % (time.time() - started))
+    # The snapshots the page's program wrote, and the canvas it shows, against the native ones.
+    for name in READER_SNAPSHOTS:
+        snap = png_rgb(bytes(browser.eval("Array.from(Module.FS.readFile('/snap/%s.png'))" % name)))
+        if snap != want[name]:
+            failures.append("the web build's snapshot %s differs from the native one in %d pixels"
+                            % (name, differing_pixels(snap, want[name])))
     time.sleep(0.5)
     w, h, rgb = browser.eval(CANVAS_RGB)
     canvas = (w, h, base64.b64decode(rgb))
-    if canvas != want:
-        diff = sum(1 for i in range(0, min(len(canvas[2]), len(want[2])), 3)
-                   if canvas[2][i:i + 3] != want[2][i:i + 3])
-        failures.append("canvas %dx%d differs from the native root menu %dx%d in %d pixels"
-                        % (w, h, want[0], want[1], diff))
-    print("web: root menu after %.1f s" % (time.time() - started))
+    final = want[READER_SNAPSHOTS[-1]]
+    if canvas != final:
+        failures.append("canvas %dx%d differs from the native screen %dx%d in %d pixels"
+                        % (w, h, final[0], final[1], differing_pixels(canvas, final)))
+    # The printout, as the browser saved it.
+    printout = None
+    end = time.time() + 10
+    while time.time() < end and not printout:
+        names = [n for n in os.listdir(downloads) if n.endswith(".txt")]
+        if names:
+            printout = os.path.join(downloads, names[0])
+        time.sleep(0.1)
+    if not printout:
+        failures.append("printing the article gave no download")
+    else:
+        with open(printout, encoding="utf-8") as f:
+            text = f.read()
+        if "Vorwort" not in text or "\f" in text:
+            failures.append("the downloaded printout is not the article's text alone:\n" + text)
+
+
+def music(browser, base, failures):
+    """No sound before the user's first gesture; the music after the key that leaves the title."""
+    browser.open(base + "/nk96.html")
+    if not browser.wait_for("Module.qtWeb.firstFrameAt", 60):
+        failures.append("the reader's page shows no title picture")
+        return
+    time.sleep(1)
+    before = browser.eval("Module.qtWeb.audio.frames")
+    if before:
+        failures.append("the page played %d frames before any gesture" % before)
+    # The title waits for a key; the imprint after it starts the music.
+    for kind in ("keyDown", "keyUp"):
+        browser.send("Input.dispatchKeyEvent", {"type": kind, "key": "Enter", "code": "Enter",
+                                                "windowsVirtualKeyCode": 13})
+    if not browser.wait_for("Module.qtWeb.audio.frames > 44100 && Module.qtWeb.audio.peak", 15):
+        failures.append("no music after a key: %r frames, peak %r"
+                        % (browser.eval("Module.qtWeb.audio.frames"),
+                           browser.eval("Module.qtWeb.audio.peak")))
+        return
+    print("web: music after a key, peak %d" % browser.eval("Module.qtWeb.audio.peak"))
+
+
+def dropped_zip(browser, base, native, failures):
+    """A zip of an issue dropped on a page opens that issue."""
+    buffer = io.BytesIO()
+    issue = os.path.join(native, "issue")
+    with zipfile.ZipFile(buffer, "w", zipfile.ZIP_DEFLATED) as z:
+        for folder, _, names in os.walk(issue):
+            for name in names:
+                path = os.path.join(folder, name)
+                z.write(path, os.path.join("mein-heft", os.path.relpath(path, issue)))
+        z.writestr("mein-heft/data/DROPPED.TXT", "aus dem Zip\n")
+    browser.open(base + "/nk96.html")
+    if not browser.wait_for("Module.qtWeb.firstFrameAt", 60):
+        failures.append("the reader's page shows no title picture")
+        return
+    browser.eval("""(function () {
+      var bytes = Uint8Array.from(atob('%s'), function (c) { return c.charCodeAt(0); });
+      var dt = new DataTransfer();
+      dt.items.add(new File([bytes], 'mein-heft.zip', { type: 'application/zip' }));
+      document.dispatchEvent(new DragEvent('drop', { dataTransfer: dt, bubbles: true }));
+    })()""" % base64.b64encode(buffer.getvalue()).decode())
+    opened = browser.wait_for("location.search === '?dropped' && Module.qtWeb.firstFrameAt && "
+                              "Module.FS.analyzePath('/issue/data/DROPPED.TXT').exists", 60)
+    if not opened:
+        failures.append("the dropped zip did not open: %r"
+                        % browser.eval("document.getElementById('notice').textContent"))
 
 
 def calc(browser, base, failures):
@@ -189,16 +276,24 @@ def calc(browser, base, failures):
         failures.append("calc did not answer 7 and 2 with their quotient; its screen:\n" + text)
 
 
-def idle_cpu(browser, seconds):
+def idle_cpu(browser, base, seconds):
+    """The page's CPU time while the reader waits at its root menu: a benchmark, not a test."""
+    script = "idle\nkey Enter\nidle\nkey Enter\nidle\nsnapshot root\n"
+    browser.open(base + "/nk96.html?script=" + urllib.parse.quote(script))
+    if not browser.wait_for("Module.FS && Module.FS.analyzePath('/snap/root.png').exists", 120):
+        print("web: the reader's page never reached its root menu")
+        return
+
     def cpu():
         m = browser.send("Performance.getMetrics")["metrics"]
         return {x["name"]: x["value"] for x in m}
     browser.send("Performance.enable")
+    time.sleep(1)
     a = cpu()
     time.sleep(seconds)
     b = cpu()
     used = (b["TaskDuration"] - a["TaskDuration"]) / (b["Timestamp"] - a["Timestamp"])
-    print("web: idle at the root menu: %.2f %% of a core (page's task time over %d s)"
+    print("web: idle at the root menu: %.2f %% of a core (page's task time over %g s)"
           % (100 * used, seconds))
 
 
@@ -215,17 +310,28 @@ def main():
     server = serve(site)
     base = "http://127.0.0.1:%d" % server.server_address[1]
     failures = []
-    browser = Browser(exe)
+    downloads = tempfile.mkdtemp(prefix="qt-downloads-")
+    browser = None
     try:
-        root_menu(browser, base, native, failures)
         if idle:
-            idle_cpu(browser, idle)
-        browser.close()
-        browser = Browser(exe)
-        calc(browser, base, failures)
+            browser = Browser(exe)
+            idle_cpu(browser, base, idle)
+            return 0
+        for test in (lambda b: reader(b, base, native, downloads, failures),
+                     lambda b: music(b, base, failures),
+                     lambda b: dropped_zip(b, base, native, failures),
+                     lambda b: calc(b, base, failures)):
+            browser = Browser(exe)
+            browser.send("Browser.setDownloadBehavior",
+                         {"behavior": "allow", "downloadPath": downloads}, session=False)
+            test(browser)
+            browser.close()
+            browser = None
     finally:
-        browser.close()
+        if browser:
+            browser.close()
         server.shutdown()
+        shutil.rmtree(downloads, ignore_errors=True)
     for f in failures:
         print("FAILED:", f)
     return 1 if failures else 0

@@ -23,7 +23,9 @@ using qt_test::writeText;
 // The machine's side of the printer: what it says to the user.
 struct Messages : platform::ManualRuntime {
     std::vector<std::string> notices, reports;
+    std::vector<fs::path> printedFiles;  // the files handed over, one a finished job
     void notice(std::string_view utf8) override { notices.emplace_back(utf8); }
+    void printed(const fs::path& file) override { printedFiles.push_back(file); }
     void report(std::string_view utf8) override { reports.emplace_back(utf8); }
 };
 
@@ -113,6 +115,7 @@ TEST(TextPrinter, LinesArriveWhileTheJobGoesOn) {
     ASSERT_EQ(m.notices.size(), 1u);
     EXPECT_EQ(m.notices[0].rfind("printed to ", 0), 0u) << m.notices[0];
     EXPECT_TRUE(m.notices[0].ends_with("/out.txt")) << m.notices[0];
+    EXPECT_EQ(m.printedFiles, std::vector<fs::path>{tmp / "out.txt"});
 }
 
 TEST(RawPrinter, TheBytesAsSentAppendedAndAJobAddsNothing) {
@@ -190,6 +193,7 @@ TEST(PdfPrinter, EachRunGetsADocumentOfItsOwn) {
               (std::vector<fs::path>{tmp / "out.pdf", tmp / "out-2.pdf", tmp / "out-3.pdf"}));
     for (const fs::path& f : files) EXPECT_EQ(readText(f).substr(0, 5), "%PDF-") << f;
     EXPECT_TRUE(m.notices.back().ends_with("/out-3.pdf")) << m.notices.back();
+    EXPECT_EQ(m.printedFiles, files);  // each document handed over once it is complete
 }
 
 TEST(Printer, AnUnwritableDestinationIsReportedOnceAndThePrintingGoesOn) {
