@@ -6,6 +6,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -36,6 +37,11 @@ constexpr Micros kMinPress = 40'000;
 // Moves against the edge of the mouse's range after which the pointer is let go (about a
 // tenth of a second of pushing on): a single jump is brought back, a steady push leaves.
 constexpr int kPushesToLeave = 8;
+// A warp counts as arrived when the pointer is then this close to where it was sent (window
+// points; the user may move it a little meanwhile), and warps that miss so many times in a row
+// show that the window system does not move the pointer.
+constexpr int kWarpSlack = 4;
+constexpr int kMissedWarps = 2;
 
 // True when the renderer draws through OpenGL on a software rasteriser (Mesa's llvmpipe or
 // softpipe, as on a machine without a graphics card or a virtual X server).
@@ -106,6 +112,11 @@ std::unique_ptr<WindowHost> WindowHost::create(const platform::Options& options,
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     // The click that brings the window to the front is a click for the program too.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    // Wayland puts the pointer nowhere for a program: SDL's stand-in for that would hold the
+    // pointer in place behind our back. The window follows by motion there instead.
+#ifdef SDL_HINT_VIDEO_WAYLAND_EMULATE_MOUSE_WARP
+    SDL_SetHint(SDL_HINT_VIDEO_WAYLAND_EMULATE_MOUSE_WARP, "0");
+#endif
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         error = SDL_GetError();
         return nullptr;
@@ -173,6 +184,16 @@ std::unique_ptr<WindowHost> WindowHost::create(const platform::Options& options,
     std::string video = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
     h->nativeWait_ = video == "x11" || video == "wayland" || video == "windows" || video == "cocoa";
     h->pointerOver_ = SDL_GetMouseFocus() == h->window_;
+    h->canWarp_ = video != "wayland";
+    h->checkWarps_ = video == "x11";
+    if (const char* how = std::getenv("QUELLTAKT96_POINTER"); how && *how) {
+        if (std::strcmp(how, "relative") == 0)
+            h->canWarp_ = false;
+        else
+            std::fprintf(stderr,
+                         "%s: QUELLTAKT96_POINTER=%s is not known (only 'relative' is); ignored\n",
+                         info.name, how);
+    }
     SDL_StartTextInput();
     h->draw();
     SDL_RenderPresent(h->renderer_);
@@ -201,6 +222,7 @@ WindowHost::~WindowHost() {
     if (texture_) SDL_DestroyTexture(texture_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) {
+        letGo();
         SDL_StopTextInput();
         SDL_ShowCursor(SDL_ENABLE);
         SDL_DestroyWindow(window_);
@@ -364,7 +386,12 @@ void WindowHost::handle(const SDL_Event& e, std::vector<Event>& out) {
             int ww = 0, wh = 0;
             SDL_GetWindowSize(window_, &ww, &wh);
             pointerOver_ = e.motion.x >= 0 && e.motion.y >= 0 && e.motion.x < ww && e.motion.y < wh;
-            moveTo(e.motion.x, e.motion.y, out);
+            // A pointer that is not held in place can leave while it moves the cursor.
+            if (!pointerOver_) letGo();
+            if (byMotion_)
+                moveBy(e.motion.xrel, e.motion.yrel, out);
+            else
+                moveTo(e.motion.x, e.motion.y, out);
             break;
         }
         case SDL_MOUSEBUTTONDOWN:
@@ -373,7 +400,8 @@ void WindowHost::handle(const SDL_Event& e, std::vector<Event>& out) {
                          : e.button.button == SDL_BUTTON_RIGHT ? 1
                                                                : -1;
             if (button < 0) break;
-            moveTo(e.button.x, e.button.y, out);
+            // Following by motion, the click is where the program's cursor is.
+            if (!byMotion_) moveTo(e.button.x, e.button.y, out);
             bool down = e.type == SDL_MOUSEBUTTONDOWN;
             auto bit = static_cast<uint8_t>(1u << button);
             if (down == ((buttonsDown_ & bit) != 0)) break;
@@ -398,6 +426,13 @@ void WindowHost::handle(const SDL_Event& e, std::vector<Event>& out) {
                     if (!fullscreen() && !(SDL_GetWindowFlags(window_) &
                                            (SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED)))
                         SDL_GetWindowSize(window_, &windowedW_, &windowedH_);
+                    if (byMotion_) {
+                        // The cursor stays on its pixel of the monitor, wherever that lies now.
+                        Sizes z = sizes();
+                        Point w = windowPoint(lastMouseX_, lastMouseY_, z.ww, z.wh, z.dw, z.dh);
+                        cursorX_ = w.x;
+                        cursorY_ = w.y;
+                    }
                     draw();
                     SDL_RenderPresent(renderer_);
                     break;
@@ -414,8 +449,11 @@ void WindowHost::handle(const SDL_Event& e, std::vector<Event>& out) {
                     break;
                 case SDL_WINDOWEVENT_LEAVE:
                     pointerOver_ = false;
+                    letGo();
                     break;
                 case SDL_WINDOWEVENT_FOCUS_LOST:
+                    // Switching to another window frees a pointer held in place.
+                    letGo();
                     releaseKeys(out);
                     // A button held while the window loses the focus would never be let go.
                     for (uint8_t b = 0; b < 2; ++b) {
@@ -467,30 +505,105 @@ void WindowHost::movePointer(int x, int y, bool heldBack) {
     if (!pointerOver_) return;
     if (heldBack) {
         pushedSinceMove_ = true;
-        if (++pushes_ > kPushesToLeave) return;
+        if (++pushes_ > kPushesToLeave) {
+            letGo();
+            return;
+        }
     } else {
         pushes_ = 0;
     }
-    warpTo(x, y);
+    if (canWarp_) warpTo(x, y);
+    // (The warp may just have shown that the pointer does not go where it is sent.)
+    if (!canWarp_) followByMotion(x, y);
+}
+
+WindowHost::Sizes WindowHost::sizes() const {
+    Sizes z;
+    SDL_GetWindowSize(window_, &z.ww, &z.wh);
+    if (SDL_GetRendererOutputSize(renderer_, &z.dw, &z.dh) != 0) z.dw = z.ww, z.dh = z.wh;
+    return z;
 }
 
 void WindowHost::warpTo(int x, int y) {
-    int ww = 0, wh = 0, dw = 0, dh = 0;
-    SDL_GetWindowSize(window_, &ww, &wh);
-    if (SDL_GetRendererOutputSize(renderer_, &dw, &dh) != 0) dw = ww, dh = wh;
-    Point w = windowPoint(x, y, ww, wh, dw, dh);
-    Point p = monitorPixel(w.x, w.y, ww, wh, dw, dh);
+    Sizes z = sizes();
+    Point w = windowPoint(x, y, z.ww, z.wh, z.dw, z.dh);
+    Point p = monitorPixel(w.x, w.y, z.ww, z.wh, z.dw, z.dh);
     // The motion the warp causes lands on the pixel the PC knows already: no event.
     lastMouseX_ = p.x;
     lastMouseY_ = p.y;
     SDL_WarpMouseInWindow(window_, w.x, w.y);
+    if (checkWarps_) checkWarp(w);
+}
+
+void WindowHost::checkWarp(Point w) {
+    // The X server has done the warp by the time it answers where the pointer is.
+    int wx = 0, wy = 0, gx = 0, gy = 0;
+    SDL_GetWindowPosition(window_, &wx, &wy);
+    SDL_GetGlobalMouseState(&gx, &gy);
+    bool arrived =
+        std::abs(gx - (wx + w.x)) <= kWarpSlack && std::abs(gy - (wy + w.y)) <= kWarpSlack;
+    missedWarps_ = arrived ? 0 : missedWarps_ + 1;
+    if (missedWarps_ >= kMissedWarps) canWarp_ = false;
+}
+
+void WindowHost::followByMotion(int x, int y) {
+    // Over the text screen the program draws no cursor and the pointer is the only one shown:
+    // it stays the mouse, and its next motion brings the mouse back under it.
+    if (!pointerHidden_) return;
+    Sizes z = sizes();
+    Point w = windowPoint(x, y, z.ww, z.wh, z.dw, z.dh);
+    Point p = monitorPixel(w.x, w.y, z.ww, z.wh, z.dw, z.dh);
+    lastMouseX_ = p.x;
+    lastMouseY_ = p.y;
+    cursorX_ = w.x;
+    cursorY_ = w.y;
+    if (byMotion_) return;
+    byMotion_ = true;
+    // Held in place, the pointer can neither leave the window nor stop at the edge of the
+    // screen while the cursor still has a way to go. Where it cannot be held, its motion moves
+    // the cursor all the same.
+    locked_ = SDL_SetRelativeMouseMode(SDL_TRUE) == 0;
+}
+
+void WindowHost::moveBy(int dx, int dy, std::vector<Event>& out) {
+    Sizes z = sizes();
+    if (z.ww <= 0 || z.wh <= 0 || z.dw <= 0 || z.dh <= 0) return;
+    cursorX_ += dx;
+    cursorY_ += dy;
+    // Beyond the picture the cursor stops at its edge, and pushing on there for a while lets
+    // the pointer go, as crossing the window's edge does when the pointer is the mouse.
+    Rect r = pictureRect(z.dw, z.dh);
+    auto beyond = [](long point, long points, long pixels, int from, int size) {
+        long n = point * pixels;
+        long px = n >= 0 ? n / points : -((-n + points - 1) / points);
+        return px < from || px >= from + size;
+    };
+    bool beyondX = beyond(cursorX_, z.ww, z.dw, r.x, r.w);
+    bool beyondY = beyond(cursorY_, z.wh, z.dh, r.y, r.h);
+    if (beyondX || beyondY) {
+        Point p = monitorPixel(cursorX_, cursorY_, z.ww, z.wh, z.dw, z.dh);
+        Point edge = windowPoint(p.x, p.y, z.ww, z.wh, z.dw, z.dh);
+        if (beyondX) cursorX_ = edge.x;
+        if (beyondY) cursorY_ = edge.y;
+        pushedSinceMove_ = true;
+        if (++pushes_ > kPushesToLeave) {
+            letGo();
+            return;
+        }
+    }
+    moveTo(cursorX_, cursorY_, out);
+}
+
+void WindowHost::letGo() {
+    if (!byMotion_) return;
+    byMotion_ = false;
+    if (locked_) SDL_SetRelativeMouseMode(SDL_FALSE);
+    locked_ = false;
 }
 
 void WindowHost::moveTo(int windowX, int windowY, std::vector<Event>& out) {
-    int ww = 0, wh = 0, dw = 0, dh = 0;
-    SDL_GetWindowSize(window_, &ww, &wh);
-    if (SDL_GetRendererOutputSize(renderer_, &dw, &dh) != 0) dw = ww, dh = wh;
-    Point p = monitorPixel(windowX, windowY, ww, wh, dw, dh);
+    Sizes z = sizes();
+    Point p = monitorPixel(windowX, windowY, z.ww, z.wh, z.dw, z.dh);
     // Several points of the window lie on one monitor pixel; the driver sees pixel steps.
     if (p.x == lastMouseX_ && p.y == lastMouseY_) return;
     // A move the range did not hold back ends a push against its edge.
@@ -533,6 +646,7 @@ void WindowHost::present(const Frame& frame) {
     // over the window; over the text screen, where none is drawn, the host's pointer shows.
     bool hide = frame.width == kMonitorWidth;
     if (hide != pointerHidden_) {
+        if (!hide) letGo();
         SDL_ShowCursor(hide ? SDL_DISABLE : SDL_ENABLE);
         pointerHidden_ = hide;
     }

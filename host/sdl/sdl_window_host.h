@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "host/host_interface.h"
+#include "host/sdl/screen_layout.h"
 #include "host/sdl/window_host.h"
 #include "platform/machine/program_runner.h"
 
@@ -50,6 +51,13 @@ class WindowHost final : public Host {
     // The pointer over the window is the mouse: it goes where the program puts the mouse, and
     // back to where the range holds the cursor, while it is over the window. Pushing on
     // against the range for a while lets it go, so that it can leave the window.
+    //
+    // Where the window system cannot put the pointer anywhere (Wayland; a system whose warps
+    // are seen not to arrive; QUELLTAKT96_POINTER=relative), the program's cursor instead
+    // moves by the pointer's motion from where the program put it, while the pointer is over
+    // the window and the program draws its own cursor; clicks land where that cursor is.
+    // Pushing on against the range or the window's edge for a while lets the pointer go there
+    // too.
     void movePointer(int x, int y, bool heldBack) override;
 
     // For tests and the curious: the window, the last frame presented, and the window's
@@ -59,6 +67,9 @@ class WindowHost final : public Host {
     const Frame& lastFrame() const { return lastFrame_; }
     bool fullscreen() const;
     bool softwareRenderer() const { return software_; }
+    // The pointer cannot be put where the program moves the mouse; it moves the mouse by its
+    // motion instead.
+    bool followsByMotion() const { return !canWarp_; }
     std::vector<uint32_t> readWindow(int& width, int& height, bool redraw = true);
 
   private:
@@ -67,7 +78,19 @@ class WindowHost final : public Host {
     void moveTo(int windowX, int windowY, std::vector<Event>& out);
     void emit(const Event& e, std::vector<Event>& out);
     void releaseKeys(std::vector<Event>& out);
+    // The window's size in points and its drawable's in pixels.
+    struct Sizes {
+        int ww = 0, wh = 0, dw = 0, dh = 0;
+    };
+    Sizes sizes() const;
     void warpTo(int x, int y);
+    // Whether the pointer arrived where the last warp sent it (window point `w`).
+    void checkWarp(Point w);
+    // The program's cursor at monitor pixel (x, y) from now on moves by the pointer's motion.
+    void followByMotion(int x, int y);
+    void moveBy(int dx, int dy, std::vector<Event>& out);
+    // The pointer is the desktop's again, wherever the program's cursor is.
+    void letGo();
     // Draws the picture into the window; with the software renderer, only frame rows
     // [top, bottom) when nothing else changed since the last drawing.
     void draw(int top = 0, int bottom = kNoRows);
@@ -129,6 +152,17 @@ class WindowHost final : public Host {
     bool pointerOver_ = false;  // the pointer is over the window
     int pushes_ = 0;
     bool pushedSinceMove_ = false;
+    // Whether the window system puts the pointer where the program moves the mouse; on X11
+    // each warp is checked, and warps that keep missing switch to following by motion.
+    bool canWarp_ = true;
+    bool checkWarps_ = false;
+    int missedWarps_ = 0;
+    // Following by motion: the program put its cursor where the pointer could not go, and
+    // until the pointer is let go the cursor moves by the pointer's motion from there.
+    // `locked_`: SDL's relative mode holds the pointer in place meanwhile.
+    bool byMotion_ = false;
+    bool locked_ = false;
+    int cursorX_ = 0, cursorY_ = 0;  // the program's cursor, in window points
 };
 
 }  // namespace host::sdl

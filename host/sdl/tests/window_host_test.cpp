@@ -105,11 +105,13 @@ void text(const char* s) {
     std::strncpy(t.text.text, s, sizeof t.text.text - 1);
     push(t);
 }
-void motion(int x, int y) {
+void motion(int x, int y, int xrel = 0, int yrel = 0) {
     SDL_Event e{};
     e.type = SDL_MOUSEMOTION;
     e.motion.x = x;
     e.motion.y = y;
+    e.motion.xrel = xrel;
+    e.motion.yrel = yrel;
     push(e);
 }
 void button(uint8_t b, bool down, int x, int y) {
@@ -513,6 +515,128 @@ TEST_F(WindowHostTest, HeldKeysTheWheelAndAPointerThatFollowsTheProgram) {
     EXPECT_EQ(f.pointerAfterRange, (Xy{320, 250}));
     EXPECT_EQ(f.driverAfterPush, (Xy{400, 250}));
     EXPECT_EQ(f.pointerAfterPush, (Xy{400, 250}));
+}
+
+// ---- Where the pointer cannot be put anywhere: the cursor follows its motion ----
+
+struct ByMotion {
+    bool follows = false;
+    Xy start{-1, -1}, afterMotion{-1, -1}, atPress{-1, -1}, afterHeldBack{-1, -1};
+    Xy afterRangeLetGo{-1, -1}, afterEdgeJump{-1, -1}, afterEdgeLetGo{-1, -1};
+    Xy overText{-1, -1};
+};
+ByMotion* g_byMotion = nullptr;
+
+Xy mousePosition() {
+    uint16_t x = 0, y = 0;
+    mouse::position(x, y);
+    return {x, y};
+}
+
+// Polls until the program's mouse is at `p` (at most half a second); where it is then.
+Xy mouseAt(Xy p) {
+    pollUntil([&] { return mousePosition() == p; }, 500);
+    return mousePosition();
+}
+
+// The host's pointer as the window system reports it: where it is in the window, and how far
+// it went since its last report (window points; the window is at scale 2).
+struct Pointer {
+    int x, y;
+    void by(int dx, int dy) {
+        x += dx;
+        y += dy;
+        motion(x, y, dx, dy);
+    }
+    void to(int nx, int ny) { by(nx - x, ny - y); }
+};
+
+void byMotionProgram() {
+    ByMotion& f = *g_byMotion;
+    WindowHost* w = g_window;
+    if (!w) platform::exitProgram(98);
+    f.follows = w->followsByMotion();
+    gfx::registerBgiDriver(gfx::egaVgaDriver());
+    int driver = gfx::VGA, mode = gfx::VGAHi;
+    gfx::initGraph(driver, mode, "");
+    mouse::reset();
+    // Over the graphics screen the program draws its own cursor.
+    pollUntil([&] { return w->lastFrame().width == 640; });
+
+    // Until the program moves the mouse, the pointer over the window is the mouse.
+    Pointer p{100, 100};
+    motion(p.x, p.y);
+    f.start = mouseAt({50, 50});
+    // The program puts the mouse in the middle; the pointer cannot follow, so its motion moves
+    // the cursor from there.
+    mouse::setPosition(300, 200);
+    keyboard::keyPressed();  // a poll point: the window learns of the move before any motion
+    p.by(40, 80);
+    f.afterMotion = mouseAt({320, 240});
+    // A click lands where the cursor is, not under the pointer.
+    button(SDL_BUTTON_LEFT, true, p.x, p.y);
+    pollUntil([] { return (mouse::buttonState() & 1) != 0; });
+    f.atPress = mousePosition();
+    button(SDL_BUTTON_LEFT, false, p.x, p.y);
+    pollUntil([] { return (mouse::buttonState() & 1) == 0; });
+
+    // Confined, the cursor stops at the range's edge, and the next motion moves it from there
+    // (not from where the pointer's motion would have taken it).
+    mouse::setRange(320, 400, 250, 300);
+    keyboard::keyPressed();
+    p.by(-60, 0);
+    keyboard::keyPressed();  // a poll point: the push is handled before the next motion
+    p.by(10, 0);
+    f.afterHeldBack = mouseAt({325, 250});
+    // A steady push against the range lets the pointer go: it is the mouse again.
+    for (int i = 0; i < 14; ++i) p.by(-6, 0);
+    keyboard::keyPressed();
+    p.to(700, 560);
+    f.afterRangeLetGo = mouseAt({350, 280});
+
+    // Against the window's edge: a single jump beyond it stops the cursor there...
+    mouse::setRange(0, 639, 0, 479);
+    mouse::setPosition(630, 280);
+    keyboard::keyPressed();
+    p.by(40, 0);
+    keyboard::keyPressed();
+    p.by(-20, 0);
+    f.afterEdgeJump = mouseAt({629, 280});
+    // ...and pushing on lets the pointer go, so that it can leave the window.
+    for (int i = 0; i < 12; ++i) p.by(20, 0);
+    keyboard::keyPressed();
+    p.to(100, 100);
+    f.afterEdgeLetGo = mouseAt({50, 50});
+
+    // Over the text screen the pointer is the only one shown: it stays the mouse.
+    vga::Adapter& a = vga::adapter();
+    a.setMode(vga::Mode::Text80x25);
+    a.touch();
+    pollUntil([&] { return w->lastFrame().width == 720; });
+    mouse::setPosition(100, 100);
+    keyboard::keyPressed();
+    p.to(400, 400);
+    f.overText = mouseAt({200, 200});
+}
+
+TEST_F(WindowHostTest, WhereThePointerCannotBeMovedTheCursorFollowsItsMotion) {
+    ByMotion f;
+    g_byMotion = &f;
+    setenv("QUELLTAKT96_POINTER", "relative", 1);
+    auto r = runInWindow({"--window", "--scale", "2", "--mute"},
+                         platform::ProgramInfo{"sdl-test", &byMotionProgram});
+    unsetenv("QUELLTAKT96_POINTER");
+    g_byMotion = nullptr;
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(f.follows);
+    EXPECT_EQ(f.start, (Xy{50, 50}));
+    EXPECT_EQ(f.afterMotion, (Xy{320, 240}));
+    EXPECT_EQ(f.atPress, (Xy{320, 240}));
+    EXPECT_EQ(f.afterHeldBack, (Xy{325, 250}));
+    EXPECT_EQ(f.afterRangeLetGo, (Xy{350, 280}));
+    EXPECT_EQ(f.afterEdgeJump, (Xy{629, 280}));
+    EXPECT_EQ(f.afterEdgeLetGo, (Xy{50, 50}));
+    EXPECT_EQ(f.overText, (Xy{200, 200}));
 }
 
 void interruptedProgram() {

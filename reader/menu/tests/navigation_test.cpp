@@ -325,6 +325,41 @@ TEST_F(MenuWalk, AClickCountsWhereTheButtonIsReleased) {
     EXPECT_TRUE(button(liste, 3, 0, "Punkt 1", 15));
 }
 
+// Keys typed while the menu is busy drawing wait in the keyboard buffer for it; only the
+// viewer drops what piled up during its own commands. The drawing of a panel takes no program
+// time, so the keys come in just before it: typed while the click that opens the panel is still
+// held, or while the article window slides away and the menu's screen comes back.
+TEST_F(MenuWalk, KeysTypedWhileAPanelIsDrawnReachTheMenu) {
+    auto r =
+        run("key a\nidle\n"
+            // "Liste" held down, two cursor keys typed, then let go: its panel opens and the
+            // keys scroll it.
+            "mouse 50 205\ndown left\nidle\nkey Down Down\nup left\nidle\nsnapshot typed\n"
+            "key Esc\nidle\nkey Esc\nidle\nkey Esc\n");
+    EXPECT_EQ(r.status, 0) << r.err;
+    Planes typed = snap("typed");
+    EXPECT_TRUE(title(typed, 3, "Liste"));
+    for (int k = 0; k < 9; ++k)
+        EXPECT_TRUE(button(typed, 3, k, "Punkt " + std::to_string(k + 3), k == 1 ? 13 : 15)) << k;
+}
+
+TEST_F(MenuWalk, AKeyTypedWhileTheArticleWindowSlidesAwayReachesTheMenu) {
+    // The article window with its slide (the fixture's set-up has none).
+    write("data/setup.nkm", std::string("\x07\0\0\0\0\0\0\0\0\0\0\0\x01\0\0\0\0\0", 18));
+    auto r =
+        run("key a\nidle\nkey b\nidle\n"
+            // Esc closes the article; C comes while the window is still on its way down.
+            "key Esc\nsnapshot sliding\nkey c\nidle\nsnapshot liste\n"
+            "key Esc\nidle\nkey Esc\nidle\nkey Esc\n");
+    EXPECT_EQ(r.status, 0) << r.err;
+    qt_test::VgaSnapshot sliding = qt_test::VgaSnapshot::load(dir / "snap" / "sliding.vga");
+    ASSERT_TRUE(sliding.valid);
+    EXPECT_GT(sliding.displayStart, 0) << "the key came after the slide";
+    Planes liste = snap("liste");
+    EXPECT_TRUE(title(liste, 3, "Liste"));
+    EXPECT_TRUE(button(liste, 3, 0, "Punkt 1", 15));
+}
+
 // --- The selection functions on their own, on a main screen without the machine ---
 
 // A user who lets go of the mouse buttons once the program has looked at them twice (the
