@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
-# build-web.sh [DIR]: the programs for the browser, built with Debian's emscripten into DIR
-# (default build-web): DIR/site holds index.html, one page per program and the sample issue's
-# data directory; any static server serves it (python3 -m http.server -d DIR/site).
+# build-web.sh [DIR [CMAKE OPTIONS...]]: the programs for the browser, built with Debian's
+# emscripten into DIR (default build-web): DIR/site holds index.html, one page per program and
+# the sample issue's data directory; any static server serves it
+# (python3 -m http.server -d DIR/site).
 # The music player's libxmp is compiled from the source Debian ships (checked against the hash
 # below) and fetched once into DIR/deps; QT_XMP_SOURCE=TREE names an unpacked tree instead.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 dir=${1:-build-web}
+[ $# -gt 0 ] && shift
 site=$dir/site
 programs=(nk96 calc arith colors permutation dirlist tickscroll bouncescroll starfield Norlekt1
           Norlekt2 Norlekt3)
@@ -16,16 +18,7 @@ xmp_version=4.5.0
 xmp_sha256=7847d262112d14e8442f44e5ac6ed9ddbca54c251284720b563c852b31f26e75
 xmp_url=https://deb.debian.org/debian/pool/main/libx/libxmp/libxmp_$xmp_version.orig.tar.gz
 
-need=()
-command -v emcmake >/dev/null || need+=(emscripten)
-[ -d /usr/share/nodejs/acorn ] || need+=(node-acorn)
-command -v curl >/dev/null || need+=(curl)
-[ -d /etc/ssl/certs ] && [ -n "$(ls /etc/ssl/certs)" ] || need+=(ca-certificates)
-if [ ${#need[@]} -gt 0 ]; then
-    echo "build-web: installing ${need[*]}"
-    if [ "$(id -u)" = 0 ]; then apt-get install -y -q "${need[@]}" >/dev/null
-    else sudo apt-get install -y -q "${need[@]}" >/dev/null; fi
-fi
+bash scripts/deps.sh --web
 # Emscripten's optimizer loads acorn from Debian's shared Node module folder.
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 
@@ -54,7 +47,7 @@ fi
 
 [ -f "$dir/build.ninja" ] ||
     emcmake cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake -S . -B "$dir" -DQT_XMP_SOURCE="$xmp" >/dev/null
+cmake -S . -B "$dir" -DQT_XMP_SOURCE="$xmp" "$@" >/dev/null
 cmake --build "$dir" -j "$(nproc)" --target "${programs[@]}"
 
 rm -rf "$site"

@@ -21,3 +21,12 @@ for b in "${targets[@]}"; do
     echo "== $b" >&2
     "$dir/bench/$b" "$@"
 done
+
+# The browser build's reader idle at its root menu, the page's CPU time from Chromium's own
+# performance metrics (after bash scripts/build-web.sh; needs Chromium).
+if [ -f build-web/site/nk96.html ] && command -v chromium >/dev/null; then
+    echo "== web page idle" >&2
+    python3 host/web/tests/browser_test.py build-web/site "$dir" --idle 10
+else
+    echo "== web page idle: skipped (no build-web/site or no Chromium)" >&2
+fi

@@ -29,7 +29,8 @@ var Module = (function () {
   var qtWeb = {
     events: [],
     waker: null,  // set while the program sleeps: wakes it
-    firstFrameAt: 0,  // performance.now() of the first picture
+    firstFrameAt: 0,  // performance.now() of the first frame
+    firstPictureAt: 0,  // of the first frame in a graphics mode
     present: function (rows, w, h, y0, y1) {
       if (canvas.width !== w || canvas.height !== h) {
         canvas.width = w;
@@ -40,6 +41,8 @@ var Module = (function () {
         qtWeb.firstFrameAt = performance.now();
         document.getElementById("loading").style.display = "none";
       }
+      // The first frame in another mode than the text screen: the reader's title picture.
+      if (!qtWeb.firstPictureAt && (w !== 720 || h !== 400)) qtWeb.firstPictureAt = performance.now();
     },
     notice: function (text) {
       noticeBox.textContent = text;

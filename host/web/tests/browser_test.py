@@ -173,7 +173,7 @@ def reader(browser, base, native, downloads, failures):
     want = native_snapshots(native, READER_SCRIPT, READER_SNAPSHOTS)
     started = time.time()
     browser.open(base + "/nk96.html?script=" + urllib.parse.quote(READER_SCRIPT))
-    first = browser.wait_for("Module.qtWeb.firstFrameAt", 60)
+    first = browser.wait_for("Module.qtWeb.firstPictureAt", 60)
     print("web: title picture %.0f ms after the page's start" % first if first else
           "web: no picture within 60 s")
     last = "/snap/%s.png" % READER_SNAPSHOTS[-1]
@@ -287,14 +287,22 @@ def idle_cpu(browser, base, seconds):
     def cpu():
         m = browser.send("Performance.getMetrics")["metrics"]
         return {x["name"]: x["value"] for x in m}
+
+    def measure(what):
+        time.sleep(1)
+        a = cpu()
+        time.sleep(seconds)
+        b = cpu()
+        used = (b["TaskDuration"] - a["TaskDuration"]) / (b["Timestamp"] - a["Timestamp"])
+        print("web: idle at the root menu, %s: %.2f %% of a core (page's task time over %g s)"
+              % (what, 100 * used, seconds))
     browser.send("Performance.enable")
-    time.sleep(1)
-    a = cpu()
-    time.sleep(seconds)
-    b = cpu()
-    used = (b["TaskDuration"] - a["TaskDuration"]) / (b["Timestamp"] - a["Timestamp"])
-    print("web: idle at the root menu: %.2f %% of a core (page's task time over %g s)"
-          % (100 * used, seconds))
+    measure("no sound yet")
+    # A click below the monitor is the page's first gesture: the music starts, nothing else.
+    for kind in ("mousePressed", "mouseReleased"):
+        browser.send("Input.dispatchMouseEvent", {"type": kind, "x": 10, "y": 790,
+                                                  "button": "left", "clickCount": 1})
+    measure("music playing")
 
 
 def main():
