@@ -6,15 +6,15 @@
 extern const struct format_loader libxmp_loader_mod;
 extern const struct format_loader libxmp_loader_flt;
 
-const struct format_loader *const format_loaders[NUM_FORMATS + 2] = {
+const struct format_loader* const format_loaders[NUM_FORMATS + 2] = {
     &libxmp_loader_mod,
     &libxmp_loader_flt,
     NULL,
 };
 
-static const char *format_names[3] = {NULL};
+static const char* format_names[3] = {NULL};
 
-const char *const *format_list(void) {
+const char* const* format_list(void) {
     if (format_names[0] == NULL) {
         format_names[0] = libxmp_loader_mod.name;
         format_names[1] = libxmp_loader_flt.name;
