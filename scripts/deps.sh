@@ -8,7 +8,7 @@ set -euo pipefail
 pkgs=(cmake ninja-build g++ clang pkg-config libgtest-dev libgmock-dev libbenchmark-dev
       libsdl2-dev libxmp-dev zlib1g-dev libpng-dev libfreetype-dev fonts-dejavu-core
       libcairo2-dev libfontconfig-dev poppler-utils
-      desktop-file-utils appstream groff-base dpkg-dev util-linux)
+      desktop-file-utils appstream groff-base dpkg-dev util-linux clang-format)
 # The web build (its optimizer loads acorn from Debian's Node modules; libxmp's source is
 # fetched from Debian's archive) and the browser its tests drive.
 for a in "$@"; do
