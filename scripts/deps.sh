@@ -5,10 +5,10 @@
 set -euo pipefail
 # The last line: what the packaging tests use (validators of the desktop entry and the AppStream
 # metadata, the man page check, dpkg-shlibdeps for the .deb, setpriv for the read-only run).
-pkgs=(cmake ninja-build g++ clang pkg-config libgtest-dev libgmock-dev libbenchmark-dev
+pkgs=(cmake ninja-build g++ clang clang-format pkg-config libgtest-dev libgmock-dev libbenchmark-dev
       libsdl2-dev libxmp-dev zlib1g-dev libpng-dev libfreetype-dev fonts-dejavu-core
       libcairo2-dev libfontconfig-dev poppler-utils
-      desktop-file-utils appstream groff-base dpkg-dev util-linux clang-format)
+      desktop-file-utils appstream groff-base dpkg-dev util-linux)
 # The web build (its optimizer loads acorn from Debian's Node modules; libxmp's source is
 # fetched from Debian's archive) and the browser its tests drive.
 for a in "$@"; do
