@@ -58,15 +58,24 @@ cp -r build/issue/data "$site/issue/"
     echo "$f $(stat -c %s "$f")"; done) > "$site/issue/manifest.txt"
 cp host/web/page/qt_web.js host/web/page/qt_web.css "$site/"
 
+# What the index says of each program: the first line of its --help, HTML-escaped.
+about() {
+    local exe help
+    exe=$(find build/reader build/examples -maxdepth 2 -type f -name "$1" -print -quit)
+    [ -n "$exe" ] || return 0
+    help=$("$exe" --help 2>/dev/null || true)
+    sed -e 's/^[^ ]* - //' -e 's/ (FOLDER:.*)$//' -e 's/&/\&amp;/g' -e 's/</\&lt;/g' \
+        -e 's/>/\&gt;/g' <<<"${help%%$'\n'*}"
+}
 entries=
 for p in "${programs[@]}"; do
     js=$(find "$dir" -name "$p.js" -not -path "*/CMakeFiles/*" | head -1)
     wasm=${js%.js}.wasm
     cp "$js" "$wasm" "$site/"
     sed -e "s/@PROGRAM@/$p/g" host/web/page/program.html > "$site/$p.html"
-    entries+="      <li><a href=\"$p.html\">$p</a></li>\n"
+    entries+="      <li><a href=\"$p.html\">$p</a>: $(about "$p")</li>\n"
 done
-sed -e "s|@ENTRIES@|$entries|" host/web/page/index.html | sed -e 's/\\n/\n/g' > "$site/index.html"
+sed -e "s|@ENTRIES@|${entries//&/\\&}|" host/web/page/index.html | sed -e 's/\\n/\n/g' > "$site/index.html"
 
 size=$(cd "$site" && cat nk96.html qt_web.js qt_web.css nk96.js nk96.wasm | gzip -9 | wc -c)
 data=$(cd "$site" && tar cf - issue | gzip -9 | wc -c)

@@ -174,8 +174,13 @@ def reader(browser, base, native, downloads, failures):
     started = time.time()
     browser.open(base + "/nk96.html?script=" + urllib.parse.quote(READER_SCRIPT))
     first = browser.wait_for("Module.qtWeb.firstPictureAt", 60)
-    print("web: title picture %.0f ms after the page's start" % first if first else
-          "web: no picture within 60 s")
+    shown = browser.wait_for("Module.FS.analyzePath('/snap/title.png').exists && "
+                             "performance.now()", 60)
+    if first and shown:
+        # The title's first frame, and the moment it is complete and waits for a key (as the
+        # native reader's "idle" sees it), from the page's start.
+        print("web: title picture %.0f ms, complete %.0f ms after the page's start"
+              % (first, shown))
     last = "/snap/%s.png" % READER_SNAPSHOTS[-1]
     done = browser.wait_for("Module.FS && Module.FS.analyzePath('%s').exists" % last, 120)
     if not done:
