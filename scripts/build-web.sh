@@ -32,7 +32,10 @@ if [ ! -f "$xmp/src/player.c" ]; then
     mkdir -p "$dir/deps"
     tarball=$dir/deps/libxmp_$xmp_version.orig.tar.gz
     echo "build-web: fetching libxmp $xmp_version's source from Debian"
-    if ! curl -fsSL --retry 3 -o "$tarball.part" "$xmp_url"; then
+    # The hash below vouches for the file, whichever way it came (apt's own mirror is plain
+    # http when https is not let through).
+    if ! curl -fsSL --retry 3 -o "$tarball.part" "$xmp_url" &&
+        ! curl -fsSL --retry 3 -o "$tarball.part" "${xmp_url/https:/http:}"; then
         echo "build-web: cannot fetch $xmp_url; QT_XMP_SOURCE=TREE names a copy" >&2
         exit 1
     fi
