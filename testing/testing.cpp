@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "host/launcher/launcher.h"
+#include "platform/core/data_scramble.h"
 #include "platform/vga/vga_adapter.h"
 #include "testing/files.h"
 #include "testing/headless.h"
@@ -43,6 +44,19 @@ std::string readText(const fs::path& p) {
 Bytes readBytes(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
     return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+Bytes readDataFile(const fs::path& p) {
+    Bytes b = readBytes(p);
+    platform::scrambleBytes(b, platform::dataKey());
+    return b;
+}
+
+std::map<std::string, Bytes> readDirectory(const fs::path& dir) {
+    std::map<std::string, Bytes> out;
+    for (const auto& e : fs::directory_iterator(dir))
+        out[e.path().filename().string()] = readBytes(e.path());
+    return out;
 }
 
 void writeText(const fs::path& p, std::string_view bytes) {

@@ -166,21 +166,46 @@ fs::path windowStateFile() {
     return stateHome() / "quelltakt96" / "window.ini";
 }
 
+fs::path userDirsEntry(const fs::path& file, std::string_view key, const fs::path& home) {
+    fs::path found;
+    std::ifstream in(file);
+    for (std::string text; std::getline(in, text);) {
+        std::string_view line = text;
+        while (!line.empty() && (line.front() == ' ' || line.front() == '\t'))
+            line.remove_prefix(1);
+        if (line.substr(0, key.size()) != key || line.substr(key.size(), 1) != "=") continue;
+        line.remove_prefix(key.size() + 1);
+        std::string value;
+        if (!line.empty() && line.front() == '"') {
+            size_t i = 1;
+            for (; i < line.size() && line[i] != '"'; ++i) {
+                if (line[i] == '\\' && i + 1 < line.size()) ++i;
+                value += line[i];
+            }
+            if (i >= line.size()) continue;  // no closing quote
+        } else {
+            value = std::string(line.substr(0, line.find_first_of(" \t#")));
+        }
+        fs::path entry;
+        for (std::string_view h : {"$HOME", "${HOME}"}) {
+            if (value.compare(0, h.size(), h) == 0 &&
+                (value.size() == h.size() || value[h.size()] == '/')) {
+                std::string rest = value.substr(h.size());
+                while (!rest.empty() && rest.front() == '/') rest.erase(0, 1);
+                entry = rest.empty() ? home : home / rest;
+            }
+        }
+        if (entry.empty() && !value.empty() && value.front() == '/') entry = value;
+        if (!entry.empty()) found = entry;  // the last one counts
+    }
+    return found;
+}
+
 fs::path defaultScreenshotFolder() {
     // user-dirs.dirs holds lines like XDG_PICTURES_DIR="$HOME/Bilder".
     fs::path pictures = env("XDG_PICTURES_DIR");
-    std::vector<std::pair<std::string, std::string>> pairs;
-    if (pictures.empty() && readPairs(configHome() / "user-dirs.dirs", pairs)) {
-        for (auto& [k, v] : pairs) {
-            if (k != "XDG_PICTURES_DIR") continue;
-            std::string d = v;
-            if (d.size() >= 2 && d.front() == '"' && d.back() == '"') d = d.substr(1, d.size() - 2);
-            if (d.rfind("$HOME", 0) == 0)
-                pictures = home() / fs::path(d.substr(5)).relative_path();
-            else if (fs::path(d).is_absolute())
-                pictures = d;
-        }
-    }
+    if (pictures.empty())
+        pictures = userDirsEntry(configHome() / "user-dirs.dirs", "XDG_PICTURES_DIR", home());
     // A relative or empty value means nothing, and the home folder itself is where
     // xdg-user-dirs puts a folder the user has switched off: not a place for these.
     auto same = [](const fs::path& a, const fs::path& b) {

@@ -24,6 +24,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/machine/options.h"
@@ -56,6 +57,11 @@ struct WindowSize {
 // Folders of the XDG base directories, from the environment (and $HOME).
 std::filesystem::path configHome();
 std::filesystem::path stateHome();
+// The folder that the line `key="..."` of a user-dirs.dirs file names, as the shell that reads
+// the file sees it: "$HOME/..." and "${HOME}/..." lie in `home`, other values must be absolute;
+// the last usable line counts. Empty when the file has none.
+std::filesystem::path userDirsEntry(const std::filesystem::path& file, std::string_view key,
+                                    const std::filesystem::path& home);
 // The folder F12 puts screenshots in when no other is set: "Quelltakt 96" in the user's
 // pictures folder ($XDG_PICTURES_DIR, from the environment or user-dirs.dirs, else ~/Pictures).
 std::filesystem::path defaultScreenshotFolder();

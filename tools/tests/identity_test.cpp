@@ -27,23 +27,14 @@ using namespace nk96tools;
 using Bytes = std::vector<uint8_t>;
 
 using qt_test::readBytes;
+using qt_test::readDataFile;
+using qt_test::readDirectory;
 using qt_test::writeText;
 void writeScrambled(const fs::path& p, Bytes b) {
     platform::scrambleBytes(b, platform::dataKey());
     fs::create_directories(p.parent_path());
     std::ofstream(p, std::ios::binary)
         .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
-}
-Bytes plain(const fs::path& p) {
-    Bytes b = readBytes(p);
-    platform::scrambleBytes(b, platform::dataKey());
-    return b;
-}
-std::map<std::string, Bytes> directory(const fs::path& dir) {
-    std::map<std::string, Bytes> out;
-    for (const auto& e : fs::directory_iterator(dir))
-        out[e.path().filename().string()] = readBytes(e.path());
-    return out;
 }
 std::string lines(size_t n, const std::string& line) {
     std::string s;
@@ -81,7 +72,7 @@ TEST_F(IdentityKeys, BuildTheFileTheReaderReadsAndUnpackGivesThemBack) {
     buildIssue(src, data, {}, warnings);
 
     identity::IssueIdentity id;
-    ASSERT_EQ(identity::parse(plain(data / "ident96.nkt"), id), "");
+    ASSERT_EQ(identity::parse(readDataFile(data / "ident96.nkt"), id), "");
     using platform::cp437::text;
     EXPECT_EQ(id.rootTitle, "Bitwerk 3 - Herbst 1997");
     EXPECT_EQ(id.windowTitle, text("Bitwerk · 3"));  // issue.txt values lose their blanks
@@ -114,7 +105,7 @@ TEST_F(IdentityKeys, BuildTheFileTheReaderReadsAndUnpackGivesThemBack) {
               "Mareike Sonnenkamp\nZiegeleistraße 14\n48999 Torfmoor\n\n"
               "  Weitergeben erwünscht!  \nEnde\n");
     buildIssue(temp.path / "back", temp.path / "again", {}, warnings);
-    EXPECT_EQ(directory(data), directory(temp.path / "again"));
+    EXPECT_EQ(readDirectory(data), readDirectory(temp.path / "again"));
 
     // Without the keys the next build takes the identity file away again.
     writeIssue(src, "");
@@ -234,7 +225,7 @@ TEST_F(IdentityKeys, UnpackKeepsWhatTheKeysCannotGive) {
         EXPECT_EQ(readBytes(back / "ident96.nkt"), c.file);
         Warnings rebuildWarnings;
         buildIssue(back, temp.path / "case" / "again", {}, rebuildWarnings);
-        EXPECT_EQ(directory(caseData), directory(temp.path / "case" / "again"));
+        EXPECT_EQ(readDirectory(caseData), readDirectory(temp.path / "case" / "again"));
         bool warned = false;
         for (const std::string& x : rebuildWarnings)
             warned |= x.find("the reader ignores this identity file") != std::string::npos;

@@ -34,19 +34,9 @@ using namespace nk96tools;
 using Bytes = std::vector<uint8_t>;
 
 using qt_test::readBytes;
+using qt_test::readDataFile;
+using qt_test::readDirectory;
 using qt_test::writeText;
-Bytes plain(const fs::path& p) {
-    Bytes b = readBytes(p);
-    platform::scrambleBytes(b, platform::dataKey());
-    return b;
-}
-
-std::map<std::string, Bytes> directory(const fs::path& dir) {
-    std::map<std::string, Bytes> out;
-    for (const auto& e : fs::directory_iterator(dir))
-        out[e.path().filename().string()] = readBytes(e.path());
-    return out;
-}
 
 // Runs a shell command; its output and standard error, and its exit status (-1 when a signal
 // ended it, as an uncaught exception does).
@@ -122,7 +112,7 @@ TEST_F(SampleIssue, BuildsACompleteDataDirectory) {
         fs::path f = data / ("NK96_" + std::to_string(n) + ".NKT");
         ASSERT_TRUE(fs::exists(f)) << f;
         std::string text = [&] {
-            Bytes b = plain(f);
+            Bytes b = readDataFile(f);
             return std::string(b.begin(), b.end());
         }();
         size_t eoc = text.find("EOC\r\n");
@@ -136,19 +126,19 @@ TEST_F(SampleIssue, BuildsACompleteDataDirectory) {
 
     EXPECT_EQ(readBytes(data / "setup.nkm"),
               (Bytes{5, 0, 220, 0, 5, 0, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0}));
-    IndexedImage main = decodePcx16(plain(data / "main96.nkg"), "main");
+    IndexedImage main = decodePcx16(readDataFile(data / "main96.nkg"), "main");
     EXPECT_EQ(main.width, 640);
     EXPECT_EQ(main.height, 801);
-    IndexedImage title = decodePcx256(plain(data / "intro96.nkg"), "title");
+    IndexedImage title = decodePcx256(readDataFile(data / "intro96.nkg"), "title");
     EXPECT_EQ(title.height, 480);
-    Bytes module = plain(data / "gedudel1.nkm");
+    Bytes module = readDataFile(data / "gedudel1.nkm");
     ASSERT_GT(module.size(), 1084u);
     EXPECT_EQ(std::string(module.begin() + 1080, module.begin() + 1084), "M.K.");
     EXPECT_TRUE(fs::exists(data / "NK.NKG"));
 }
 
 TEST_F(SampleIssue, MainPictureKeepsTheWindowGeometry) {
-    IndexedImage main = decodePcx16(plain(data() / "main96.nkg"), "main");
+    IndexedImage main = decodePcx16(readDataFile(data() / "main96.nkg"), "main");
     // The title field the viewer writes on and refills with colour 13.
     for (int y = 454; y <= 467; ++y)
         for (int x = 25; x <= 614; ++x) ASSERT_EQ(main.at(x, y), 13) << x << "," << y;
@@ -180,7 +170,7 @@ TEST_F(SampleIssue, UnpackThenBuildGivesTheSameBytes) {
     EXPECT_TRUE(fs::exists(src / "hauptbild.png"));
     out = runTool("build " + src.string() + " " + again.string(), status);
     ASSERT_EQ(status, 0) << out;
-    EXPECT_EQ(directory(data()), directory(again));
+    EXPECT_EQ(readDirectory(data()), readDirectory(again));
     // Refuses to write into sources that are there already.
     runTool("unpack " + data().string() + " " + src.string(), status);
     EXPECT_EQ(status, 1);
@@ -189,7 +179,7 @@ TEST_F(SampleIssue, UnpackThenBuildGivesTheSameBytes) {
 // Colour 10 is the mouse cursor's: the picture leaves it to the cursor, and its palette value
 // stands out on the surfaces the cursor crosses (contrast ratios as for text on a screen).
 TEST_F(SampleIssue, TheCursorColourStandsOutOnEverySurface) {
-    IndexedImage main = decodePcx16(plain(data() / "main96.nkg"), "main");
+    IndexedImage main = decodePcx16(readDataFile(data() / "main96.nkg"), "main");
     for (int y = 0; y < main.height; ++y)
         for (int x = 0; x < main.width; ++x) ASSERT_NE(main.at(x, y), 10) << x << "," << y;
     auto luminance = [&](int colour) {
@@ -217,7 +207,7 @@ TEST_F(SampleIssue, TheCursorColourStandsOutOnEverySurface) {
 // The imprint box, the closing text and the Impressum article name one editorial office.
 TEST_F(SampleIssue, ImprintClosingTextAndImpressumNameOneOffice) {
     platform::identity::IssueIdentity id;
-    ASSERT_EQ(platform::identity::parse(plain(data() / "ident96.nkt"), id), "");
+    ASSERT_EQ(platform::identity::parse(readDataFile(data() / "ident96.nkt"), id), "");
     ASSERT_TRUE(id.imprint && id.closingText && id.rootTitle && id.windowTitle);
     std::string article;
     {
@@ -270,7 +260,7 @@ TEST_F(SampleIssue, BuiltinPicturesConvertAsTheirPngFiles) {
     std::string out = runTool(
         "build " + src.string() + " " + withPng.string() + " --assets " + art.string(), status);
     ASSERT_EQ(status, 0) << out;
-    EXPECT_EQ(directory(data()), directory(withPng));
+    EXPECT_EQ(readDirectory(data()), readDirectory(withPng));
 
     Warnings w;
     try {
@@ -315,12 +305,12 @@ TEST(UnpackIssue, KeepsWhatTheSourceFormsCannotHold) {
     EXPECT_FALSE(w.empty());
     buildIssue(root / "src", root / "again", {}, w);
     std::map<std::string, Bytes> original, rebuilt;
-    for (auto& [name, b] : directory(root / "data")) {
+    for (auto& [name, b] : readDirectory(root / "data")) {
         std::string lower = name;
         for (char& c : lower) c = static_cast<char>(std::tolower(c));
         if (lower != "zwischli.dat") original[lower] = b;
     }
-    for (auto& [name, b] : directory(root / "again")) {
+    for (auto& [name, b] : readDirectory(root / "again")) {
         std::string lower = name;
         for (char& c : lower) c = static_cast<char>(std::tolower(c));
         rebuilt[lower] = b;

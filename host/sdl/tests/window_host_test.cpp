@@ -80,7 +80,7 @@ bool pollUntil(F done, platform::Micros ms = 10'000) {
 void push(SDL_Event e) {
     ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
 }
-void key(SDL_Keycode sym, uint16_t mod = 0, const char* text = nullptr, bool repeat = false) {
+SDL_Event keyDownEvent(SDL_Keycode sym, uint16_t mod, bool repeat) {
     SDL_Event e{};
     e.type = SDL_KEYDOWN;
     e.key.state = SDL_PRESSED;
@@ -88,6 +88,10 @@ void key(SDL_Keycode sym, uint16_t mod = 0, const char* text = nullptr, bool rep
     e.key.keysym.sym = sym;
     e.key.keysym.scancode = SDL_GetScancodeFromKey(sym);
     e.key.keysym.mod = mod;
+    return e;
+}
+void key(SDL_Keycode sym, uint16_t mod = 0, const char* text = nullptr, bool repeat = false) {
+    SDL_Event e = keyDownEvent(sym, mod, repeat);
     push(e);
     if (text) {
         SDL_Event t{};
@@ -405,14 +409,9 @@ struct Follow {
 };
 Follow* g_follow = nullptr;
 
+// A key pressed and held (no release).
 void keyDown(SDL_Keycode sym, bool repeat = false) {
-    SDL_Event e{};
-    e.type = SDL_KEYDOWN;
-    e.key.state = SDL_PRESSED;
-    e.key.repeat = repeat;
-    e.key.keysym.sym = sym;
-    e.key.keysym.scancode = SDL_GetScancodeFromKey(sym);
-    push(e);
+    push(keyDownEvent(sym, 0, repeat));
 }
 void keyUp(SDL_Keycode sym) {
     SDL_Event e{};

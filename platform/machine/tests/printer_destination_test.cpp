@@ -16,6 +16,7 @@
 #include "platform/machine/machine.h"
 #include "testing/audio.h"
 #include "testing/files.h"
+#include "testing/scoped_env.h"
 #include "testing/temp_dir.h"
 
 namespace platform {
@@ -23,31 +24,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Sets environment variables for its lifetime (nullptr: unset) and puts the old ones back.
-class Environment {
-  public:
-    void set(const char* name, const char* value) {
-        if (!saved_.count(name)) {
-            const char* old = std::getenv(name);
-            saved_[name] = old ? std::optional<std::string>(old) : std::nullopt;
-        }
-        if (value)
-            ::setenv(name, value, 1);
-        else
-            ::unsetenv(name);
-    }
-    ~Environment() {
-        for (auto& [name, value] : saved_) {
-            if (value)
-                ::setenv(name.c_str(), value->c_str(), 1);
-            else
-                ::unsetenv(name.c_str());
-        }
-    }
-
-  private:
-    std::map<std::string, std::optional<std::string>> saved_;
-};
+using qt_test::Environment;
 
 TEST(DocumentsFolder, FoundAsXdgUserDirFindsIt) {
     struct Case {

@@ -1,12 +1,12 @@
 #include "platform/machine/settings.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <sstream>
 
 #include "platform/machine/program_runner.h"
 #include "testing/files.h"
+#include "testing/scoped_env.h"
 #include "testing/temp_dir.h"
 
 namespace platform {
@@ -69,22 +69,11 @@ TEST(Settings, ABadLineIsReportedAndKeepsItsDefault) {
 class UserFiles : public ::testing::Test {
   protected:
     void SetUp() override {
-        for (const char* v : {"HOME", "XDG_CONFIG_HOME", "XDG_STATE_HOME", "XDG_PICTURES_DIR"}) {
-            const char* old = getenv(v);
-            saved_.emplace_back(v, old ? std::optional<std::string>(old) : std::nullopt);
-        }
-        setenv("HOME", (dir_ / "home").c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (dir_ / "config").c_str(), 1);
-        setenv("XDG_STATE_HOME", (dir_ / "state").c_str(), 1);
-        unsetenv("XDG_PICTURES_DIR");
+        env_.set("HOME", (dir_ / "home").c_str());
+        env_.set("XDG_CONFIG_HOME", (dir_ / "config").c_str());
+        env_.set("XDG_STATE_HOME", (dir_ / "state").c_str());
+        env_.set("XDG_PICTURES_DIR", nullptr);
         fs::create_directories(dir_ / "config" / "quelltakt96");
-    }
-    void TearDown() override {
-        for (auto& [name, value] : saved_)
-            if (value)
-                setenv(name.c_str(), value->c_str(), 1);
-            else
-                unsetenv(name.c_str());
     }
     void writeSettings(const std::string& text) {
         qt_test::writeText(dir_ / "config" / "quelltakt96" / "settings.ini", text);
@@ -100,7 +89,7 @@ class UserFiles : public ::testing::Test {
     }
     qt_test::TempDir temp_{"settings"};
     fs::path dir_ = temp_.path;
-    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+    qt_test::Environment env_;
 };
 
 TEST_F(UserFiles, TheCommandLineOverridesTheFileAndHeadlessRunsReadNoSettings) {
@@ -189,10 +178,10 @@ TEST_F(UserFiles, ScreenshotsGoToThePicturesFolder) {
     qt_test::writeText(dir_ / "config" / "user-dirs.dirs",
                        "# written by xdg-user-dirs-update\nXDG_PICTURES_DIR=\"$HOME/Bilder\"\n");
     EXPECT_EQ(settings::defaultScreenshotFolder(), home / "Bilder" / "Quelltakt 96");
-    setenv("XDG_PICTURES_DIR", "/srv/pics", 1);
+    env_.set("XDG_PICTURES_DIR", "/srv/pics");
     EXPECT_EQ(settings::defaultScreenshotFolder(), fs::path("/srv/pics/Quelltakt 96"));
     // "Pictures disabled" in user-dirs.dirs is the home folder itself: not a place for these.
-    unsetenv("XDG_PICTURES_DIR");
+    env_.set("XDG_PICTURES_DIR", nullptr);
     qt_test::writeText(dir_ / "config" / "user-dirs.dirs", "XDG_PICTURES_DIR=\"$HOME/\"\n");
     EXPECT_EQ(settings::defaultScreenshotFolder(), home / "Pictures" / "Quelltakt 96");
 }

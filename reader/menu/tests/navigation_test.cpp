@@ -161,6 +161,13 @@ class MenuWalk : public ::testing::Test {
     static bool arrow(const Planes& p, int panel, bool up, int ink) {
         return shows(p, PanelRects[panel].x + 188, up ? 121 : 401, up ? "\x18" : "\x19", ink);
     }
+    // The "Liste" panel's nine buttons show "Punkt <first>" on, the cursor on button `marked`.
+    static void expectListFrom(const Planes& p, int first, int marked) {
+        for (int k = 0; k < 9; ++k)
+            EXPECT_TRUE(
+                button(p, 3, k, "Punkt " + std::to_string(k + first), k == marked ? 13 : 15))
+                << k;
+    }
 
     qt_test::TempDir folder{"walk"};
     fs::path dir = folder.path;
@@ -231,16 +238,14 @@ TEST_P(MenuScroll, CursorKeysScrollTwelveEntriesAndLettersLabelSlots) {
 
     Planes list = snap("list");
     EXPECT_TRUE(title(list, 3, "Liste"));
-    for (int k = 0; k < 9; ++k)
-        EXPECT_TRUE(button(list, 3, k, "Punkt " + std::to_string(k + 1), k == 3 ? 13 : 15)) << k;
+    expectListFrom(list, 1, 3);
     EXPECT_TRUE(arrow(list, 3, false, 0));
     EXPECT_TRUE(arrow(list, 3, true, 7));
     for (int k = 0; k < 9; ++k)
         EXPECT_TRUE(shows(list, 226, 137 + 31 * k, std::string(1, 'A' + k), 1));
 
     Planes down3 = snap("down3");
-    for (int k = 0; k < 9; ++k)
-        EXPECT_TRUE(button(down3, 3, k, "Punkt " + std::to_string(k + 4), k == 0 ? 13 : 15)) << k;
+    expectListFrom(down3, 4, 0);
     EXPECT_TRUE(arrow(down3, 3, true, 0));
     EXPECT_TRUE(arrow(down3, 3, false, 7));
     EXPECT_TRUE(snap("down4") == down3);  // at the end of the list a fourth step does nothing
@@ -272,12 +277,10 @@ TEST_F(MenuWalk, ArrowZonesScrollWithTheMouse) {
             "key Esc\nidle\nkey Esc\nidle\nkey Esc\n");
     EXPECT_EQ(r.status, 0) << r.err;
     Planes down3 = snap("down3");
-    for (int k = 0; k < 9; ++k)
-        EXPECT_TRUE(button(down3, 3, k, "Punkt " + std::to_string(k + 4), k == 0 ? 13 : 15)) << k;
+    expectListFrom(down3, 4, 0);
     EXPECT_TRUE(snap("down4") == down3);  // the down zone with nothing below falls through
     Planes up1 = snap("up1");
-    for (int k = 0; k < 9; ++k)
-        EXPECT_TRUE(button(up1, 3, k, "Punkt " + std::to_string(k + 3), k == 1 ? 13 : 15)) << k;
+    expectListFrom(up1, 3, 1);
     EXPECT_TRUE(arrow(up1, 3, true, 0));
     EXPECT_TRUE(arrow(up1, 3, false, 0));
 }
@@ -292,12 +295,10 @@ TEST_F(MenuWalk, TheWheelScrollsLikeTheArrowZones) {
             "key Esc\nidle\nkey Esc\nidle\nkey Esc\n");
     EXPECT_EQ(r.status, 0) << r.err;
     Planes down3 = snap("down3");
-    for (int k = 0; k < 9; ++k)
-        EXPECT_TRUE(button(down3, 3, k, "Punkt " + std::to_string(k + 4), k == 0 ? 13 : 15)) << k;
+    expectListFrom(down3, 4, 0);
     EXPECT_TRUE(snap("down4") == down3);  // nothing below: the notches change nothing
     Planes up1 = snap("up1");
-    for (int k = 0; k < 9; ++k)
-        EXPECT_TRUE(button(up1, 3, k, "Punkt " + std::to_string(k + 3), k == 1 ? 13 : 15)) << k;
+    expectListFrom(up1, 3, 1);
     EXPECT_TRUE(arrow(up1, 3, true, 0));
     EXPECT_TRUE(arrow(up1, 3, false, 0));
 }
@@ -339,8 +340,7 @@ TEST_F(MenuWalk, KeysTypedWhileAPanelIsDrawnReachTheMenu) {
     EXPECT_EQ(r.status, 0) << r.err;
     Planes typed = snap("typed");
     EXPECT_TRUE(title(typed, 3, "Liste"));
-    for (int k = 0; k < 9; ++k)
-        EXPECT_TRUE(button(typed, 3, k, "Punkt " + std::to_string(k + 3), k == 1 ? 13 : 15)) << k;
+    expectListFrom(typed, 3, 1);
 }
 
 TEST_F(MenuWalk, AKeyTypedWhileTheArticleWindowSlidesAwayReachesTheMenu) {
