@@ -31,9 +31,6 @@ constexpr Micros kPumpInterval = 1000;
 constexpr Micros kLookInterval = 20;
 // How long a notice stays in the title.
 constexpr Micros kNoticeTime = 5'000'000;
-// The programs poll the button state: a click shorter than this (a touchpad's tap) is held down
-// this long, so that they see it.
-constexpr Micros kMinPress = 40'000;
 // Moves against the edge of the mouse's range after which the pointer is let go (about a
 // tenth of a second of pushing on): a single jump is brought back, a steady push leaves.
 constexpr int kPushesToLeave = 8;
@@ -253,10 +250,7 @@ Micros WindowHost::clock() {
 }
 
 void WindowHost::emit(const Event& e, std::vector<Event>& out) {
-    if (held_.empty())
-        out.push_back(e);
-    else
-        held_.push_back({held_.back().due, e});  // after the held release, in order
+    buttons_.emit(e, out);
 }
 
 void WindowHost::pollEvents(std::vector<Event>& out) {
@@ -271,10 +265,7 @@ void WindowHost::pollEvents(std::vector<Event>& out) {
         noticeUntil_ = 0;
         SDL_SetWindowTitle(window_, title_.c_str());
     }
-    while (!held_.empty() && held_.front().due <= t) {
-        out.push_back(held_.front().event);
-        held_.pop_front();
-    }
+    buttons_.due(t, out);
     if (pumpNow_ || t - lastPump_ >= kPumpInterval) {
         SDL_PumpEvents();
         lastPump_ = t;
@@ -285,7 +276,7 @@ void WindowHost::pollEvents(std::vector<Event>& out) {
 }
 
 void WindowHost::waitEvent(Micros timeout) {
-    if (!held_.empty()) timeout = std::min(timeout, held_.front().due - clock());
+    timeout = buttons_.wait(clock(), timeout);
     if (timeout <= 0) return;
     pumpNow_ = true;
     if (nativeWait_) {
@@ -402,22 +393,8 @@ void WindowHost::handle(const SDL_Event& e, std::vector<Event>& out) {
             if (button < 0) break;
             // Following by motion, the click is where the program's cursor is.
             if (!byMotion_) moveTo(e.button.x, e.button.y, out);
-            bool down = e.type == SDL_MOUSEBUTTONDOWN;
-            auto bit = static_cast<uint8_t>(1u << button);
-            if (down == ((buttonsDown_ & bit) != 0)) break;
-            buttonsDown_ = static_cast<uint8_t>(down ? buttonsDown_ | bit : buttonsDown_ & ~bit);
-            Event ev{Event::Type::MouseButton};
-            ev.button = static_cast<uint8_t>(button);
-            ev.down = down;
-            Micros t = clock();
-            if (down) {
-                pressedAt_[button] = t;
-                emit(ev, out);
-            } else if (Micros due = pressedAt_[button] + kMinPress; due > t) {
-                held_.push_back({held_.empty() ? due : std::max(due, held_.back().due), ev});
-            } else {
-                emit(ev, out);
-            }
+            buttons_.button(static_cast<uint8_t>(button), e.type == SDL_MOUSEBUTTONDOWN, clock(),
+                            out);
             break;
         }
         case SDL_WINDOWEVENT:
@@ -455,14 +432,7 @@ void WindowHost::handle(const SDL_Event& e, std::vector<Event>& out) {
                     // Switching to another window frees a pointer held in place.
                     letGo();
                     releaseKeys(out);
-                    // A button held while the window loses the focus would never be let go.
-                    for (uint8_t b = 0; b < 2; ++b) {
-                        if (!(buttonsDown_ & (1u << b))) continue;
-                        Event ev{Event::Type::MouseButton};
-                        ev.button = b;
-                        emit(ev, out);
-                    }
-                    buttonsDown_ = 0;
+                    buttons_.releaseAll(out);
                     break;
                 default:
                     break;

@@ -12,12 +12,12 @@
 
 #include <SDL.h>
 
-#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "host/host_interface.h"
+#include "host/mouse_buttons.h"
 #include "host/sdl/screen_layout.h"
 #include "host/sdl/window_host.h"
 #include "platform/machine/program_runner.h"
@@ -131,14 +131,7 @@ class WindowHost final : public Host {
     bool dropText_ = false;
     bool pointerHidden_ = false;
     int lastMouseX_ = -1, lastMouseY_ = -1;
-    uint8_t buttonsDown_ = 0;
-    Micros pressedAt_[2] = {};
-    // A release held back to make a short click visible, and what came after it.
-    struct Held {
-        Micros due;
-        Event event;
-    };
-    std::deque<Held> held_;
+    MouseButtons buttons_;
     // Keys held down (by the window system's scan code), with the keystroke each one gave,
     // so that letting go of one can be told to the PC. A key whose keystroke comes as text
     // input waits in `textKey_` for it.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "host/host_interface.h"
+#include "host/mouse_buttons.h"
 #include "host/web/web_keys.h"
 
 // clang-format off
@@ -111,28 +112,20 @@ class WebAudioSink final : public AudioSink {
     std::vector<int16_t> buffer_;
 };
 
-// A button let go sooner than this after its press is let go this long after it: a program
-// that looks at the buttons between its frames still sees the click.
-constexpr Micros kMinPress = 40'000;
-
 class WebHost final : public Host {
   public:
     bool realTime() const override { return true; }
     Micros clock() override { return static_cast<Micros>(emscripten_get_now() * 1000.0); }
 
     void pollEvents(std::vector<Event>& out) override {
-        Micros t = clock();
-        while (!held_.empty() && held_.front().due <= t) {
-            out.push_back(held_.front().ev);
-            held_.erase(held_.begin());
-        }
+        buttons_.due(clock(), out);
         std::array<int, 7> v{};
         char key[32], code[32];
         while (qt_web_next_event(v.data(), key, code)) handle(v, key, code, out);
     }
 
     void waitEvent(Micros timeout) override {
-        if (!held_.empty()) timeout = std::min(timeout, held_.front().due - clock());
+        timeout = buttons_.wait(clock(), timeout);
         if (timeout <= 0 || qt_web_has_event()) return;
         qt_web_wait(static_cast<int>((timeout + 999) / 1000));
     }
@@ -176,10 +169,6 @@ class WebHost final : public Host {
         std::string code;
         keyboard::Keystroke key;
     };
-    struct Held {
-        Micros due;
-        Event ev;
-    };
 
     void handle(const std::array<int, 7>& v, const char* key, const char* code,
                 std::vector<Event>& out) {
@@ -195,13 +184,13 @@ class WebHost final : public Host {
                     ev.down = true;
                     heldKeys_.push_back({code, *k});
                 }
-                out.push_back(ev);
+                buttons_.emit(ev, out);
                 break;
             }
             case 2:
                 for (size_t i = 0; i < heldKeys_.size(); ++i) {
                     if (heldKeys_[i].code != code) continue;
-                    out.push_back(release(heldKeys_[i].key));
+                    buttons_.emit(release(heldKeys_[i].key), out);
                     heldKeys_.erase(heldKeys_.begin() + static_cast<std::ptrdiff_t>(i));
                     break;
                 }
@@ -214,43 +203,21 @@ class WebHost final : public Host {
                 int button = v[5];
                 if (button < 0 || button > 1) break;
                 moveTo(v[3], v[4], out);
-                bool down = v[0] == 4;
-                auto bit = static_cast<uint8_t>(1u << button);
-                if (down == ((buttonsDown_ & bit) != 0)) break;
-                buttonsDown_ =
-                    static_cast<uint8_t>(down ? buttonsDown_ | bit : buttonsDown_ & ~bit);
-                Event ev{Event::Type::MouseButton};
-                ev.button = static_cast<uint8_t>(button);
-                ev.down = down;
-                Micros t = clock();
-                if (down) {
-                    pressedAt_[button] = t;
-                    out.push_back(ev);
-                } else if (Micros due = pressedAt_[button] + kMinPress; due > t) {
-                    held_.push_back({held_.empty() ? due : std::max(due, held_.back().due), ev});
-                } else {
-                    out.push_back(ev);
-                }
+                buttons_.button(static_cast<uint8_t>(button), v[0] == 4, clock(), out);
                 break;
             }
             case 6:
                 if (v[6] != 0) {
                     Event ev{Event::Type::Wheel};
                     ev.wheel = v[6];
-                    out.push_back(ev);
+                    buttons_.emit(ev, out);
                 }
                 break;
             case 7:
                 // Keys and buttons held while the page loses the focus would never be let go.
-                for (const HeldKey& k : heldKeys_) out.push_back(release(k.key));
+                for (const HeldKey& k : heldKeys_) buttons_.emit(release(k.key), out);
                 heldKeys_.clear();
-                for (uint8_t b = 0; b < 2; ++b) {
-                    if (!(buttonsDown_ & (1u << b))) continue;
-                    Event ev{Event::Type::MouseButton};
-                    ev.button = b;
-                    out.push_back(ev);
-                }
-                buttonsDown_ = 0;
+                buttons_.releaseAll(out);
                 break;
             default:
                 break;
@@ -274,7 +241,7 @@ class WebHost final : public Host {
         Event ev{Event::Type::MouseMove};
         ev.x = x;
         ev.y = y;
-        out.push_back(ev);
+        buttons_.emit(ev, out);
     }
 
     WebAudioSink audio_;
@@ -282,9 +249,7 @@ class WebHost final : public Host {
     std::vector<uint32_t> last_;
     std::vector<uint8_t> rgba_;
     std::vector<HeldKey> heldKeys_;
-    std::vector<Held> held_;
-    uint8_t buttonsDown_ = 0;
-    Micros pressedAt_[2] = {0, 0};
+    MouseButtons buttons_;
     int lastX_ = -1, lastY_ = -1;
 };
 
