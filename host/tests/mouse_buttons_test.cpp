@@ -28,7 +28,7 @@ TEST(MouseButtons, AShortClickIsHeldDownAndWhatFollowsWaitsBehindIt) {
     b.button(0, true, 1000, out);
     b.button(0, false, 2000, out);  // a tap: let go 1 ms after the press
     b.emit(key, out);
-    b.button(0, true, 3000, out);  // a second click before the first one's release is due
+    b.button(0, true, 3000, out);   // a second click before the first one's release is due
     b.button(0, false, 4000, out);  // also short: held until 40 ms after its own press
     EXPECT_EQ(said(out), "L+");
     EXPECT_EQ(b.wait(3000, 1'000'000), 1000 + MouseButtons::kMinPress - 3000);
